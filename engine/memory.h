@@ -1,0 +1,201 @@
+#pragma once
+// Interpreter memory and the variable block.
+//
+// Interpreter memory is one 256 MB range of address space (read, write,
+// execute) of which the first 1 MB is committed at start. From its start
+// (base): the 6 KB workspace of fixed buffers, then PAGE and the program,
+// the heap from LOMEM, the BASIC stack growing down from HIMEM, installed
+// libraries above HIMEM.
+//
+// The variable block is the 1 KB record of interpreter state. Programs reach
+// byte n of it with indirection addresses 0 to 1023, so every field sits at a
+// fixed offset; all code reads and writes it through the names below.
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+namespace zub {
+
+constexpr uint32_t RESERVED_SIZE = 256u << 20;
+constexpr uint32_t INITIAL_COMMIT = 1u << 20;
+constexpr uint32_t WORKSPACE_SIZE = 6144;
+// An image this long or longer does not fit below the committed top.
+constexpr uint32_t MAX_IMAGE_SIZE = INITIAL_COMMIT - WORKSPACE_SIZE;
+
+// Workspace buffers, as offsets from base.
+namespace workspace {
+constexpr uint32_t ACCUMULATOR = 0;      // string accumulator, 256 bytes
+constexpr uint32_t INPUT = 256;          // input buffer, 256 bytes
+constexpr uint32_t FILE_NAME = 512;      // file-name buffer, 256 bytes
+constexpr uint32_t FUNCTION_KEYS = 768;  // function-key strings, 256 bytes
+constexpr uint32_t KEY_QUEUE = 1024;     // keyboard ring, 256 bytes
+constexpr uint32_t EVENT_QUEUE = 1280;   // 16 records of 16 bytes
+constexpr uint32_t ENVELOPES = 1536;     // 512 bytes
+constexpr uint32_t CHANNEL_BUFFERS = 2048; // 2048 bytes
+constexpr uint32_t USER_CHARACTERS = 4096; // 2048 bytes
+}
+
+// Variable block offsets.
+namespace vb {
+constexpr uint32_t PRINT_FORMAT = 0;     // @%
+constexpr uint32_t STATIC_A = 4;         // A% .. Z%, 4 bytes each
+constexpr uint32_t LIST_HEADS = 108;     // 54 heads: A-Z, _, `, a-z
+constexpr uint32_t FN_HEAD = 324;
+constexpr uint32_t PROC_HEAD = 328;
+constexpr uint32_t ACCUMULATOR = 332;    // address of the string accumulator
+constexpr uint32_t INPUT_BUFFER = 336;   // address of the input buffer
+constexpr uint32_t PAGE = 340;
+constexpr uint32_t TOP = 344;
+constexpr uint32_t LOMEM = 348;
+constexpr uint32_t FREE = 352;           // first free byte of the heap
+constexpr uint32_t HIMEM = 356;
+constexpr uint32_t LIBRARY = 360;        // library area start, 0 when none
+constexpr uint32_t ERROR_MESSAGE = 364;  // text REPORT prints, 0-terminated
+constexpr uint32_t ERROR_LOCAL = 368;    // ON ERROR LOCAL level
+constexpr uint32_t ERROR_HANDLER = 372;  // ON ERROR text, 0 when off
+constexpr uint32_t DATA_POINTER = 376;
+constexpr uint32_t COUNT = 380;
+constexpr uint32_t CURRENT = 384;        // current statement
+constexpr uint32_t ON_TIME = 388;
+constexpr uint32_t ON_CLOSE = 392;
+constexpr uint32_t ON_MOVE = 396;
+constexpr uint32_t ON_SYS = 400;
+constexpr uint32_t ON_MOUSE = 404;
+constexpr uint32_t ERL = 408;            // 2 bytes
+constexpr uint32_t TRACE = 410;          // 2 bytes, 0 when off
+constexpr uint32_t SEED = 412;           // 5 bytes
+constexpr uint32_t WIDTH = 417;          // 1 byte, 0 when off
+constexpr uint32_t ERR = 418;            // 1 byte
+constexpr uint32_t OPTIONS = 419;        // bit 3 lower case, bits 4-6 OPT
+constexpr uint32_t FILE_NAME_BUFFER = 420;
+constexpr uint32_t FUNCTION_KEYS = 424;
+constexpr uint32_t KEY_QUEUE = 428;
+constexpr uint32_t EVENT_QUEUE = 432;
+constexpr uint32_t REPLAY_POINTER = 436; // next function-key character
+constexpr uint32_t CHANNEL_TABLE = 447;  // array descriptor of @hfile%(
+constexpr uint32_t TIME_OFFSET = 544;
+constexpr uint32_t VDU = 576;            // the 76-byte VDU variable block
+constexpr uint32_t KEY_WRITE = 779;      // keyboard queue write index
+constexpr uint32_t KEY_READ = 780;       // keyboard queue read index
+constexpr uint32_t EVENT_WRITE = 781;
+constexpr uint32_t EVENT_READ = 782;
+constexpr uint32_t REPLAY_COUNT = 783;   // function-key characters to come
+constexpr uint32_t CLEARED_END = 784;    // interpreter start zeroes 0..783
+constexpr uint32_t SYSTEM_VARIABLES = 824;
+constexpr uint32_t HOST_FLAGS = 1019;
+constexpr uint32_t NATIVE_STACK = 1020;
+constexpr uint32_t SIZE = 1024;
+}
+
+constexpr uint8_t OPTION_LOWER_CASE = 0x08;
+constexpr uint8_t OPTIONS_AT_START = 0x37;
+
+// Host flag bits, shared by the two threads: the main thread sets them with
+// atomic OR, the interpreter clears them with atomic AND.
+namespace host_flag {
+constexpr uint8_t QUIT = 0x01;
+constexpr uint8_t FLASH = 0x10;
+constexpr uint8_t EVENTS = 0x20;
+constexpr uint8_t ESCAPE_DISABLED = 0x40;
+constexpr uint8_t ESCAPE = 0x80;
+}
+
+// The variable block itself.
+alignas(64) extern uint8_t g_variable_block[vb::SIZE];
+
+// Process-wide values of the interpreter memory, set at start-up.
+struct InterpreterMemory {
+    uint32_t base = 0;
+    std::atomic<uint32_t> committed_top { 0 };
+    bool lower_case = false; // the lower-case flag of the program trailer
+};
+extern InterpreterMemory g_memory;
+
+// The BASIC stack pointer: the lowest used byte of the BASIC stack, which
+// grows down from HIMEM. Interpreter thread only.
+extern uint32_t g_stack_pointer;
+
+// The room rule: the heap's free pointer plus 1024 must stay below the stack
+// pointer (without wrapping), else error 0 "No room".
+void check_room_slow();
+
+// Returns the 32-bit field at [offset] of the variable block.
+inline uint32_t vb_word(uint32_t offset)
+{
+    uint32_t value;
+    std::memcpy(&value, g_variable_block + offset, 4);
+    return value;
+}
+
+// Sets the 32-bit field at [offset] of the variable block to [value].
+inline void set_vb_word(uint32_t offset, uint32_t value)
+{
+    std::memcpy(g_variable_block + offset, &value, 4);
+}
+
+inline uint16_t vb_half(uint32_t offset)
+{
+    uint16_t value;
+    std::memcpy(&value, g_variable_block + offset, 2);
+    return value;
+}
+
+inline void set_vb_half(uint32_t offset, uint16_t value)
+{
+    std::memcpy(g_variable_block + offset, &value, 2);
+}
+
+inline void check_room()
+{
+    uint32_t free = vb_word(vb::FREE);
+    if (free + 1024 < g_stack_pointer && free + 1024 > free) [[likely]]
+        return;
+    check_room_slow();
+}
+
+// Turns a program address into a pointer: 0 to 1023 are the variable block,
+// everything else is a machine address (range checks are the caller's).
+inline uint8_t* address_of(uint32_t address)
+{
+    if (address < vb::SIZE)
+        return g_variable_block + address;
+    return reinterpret_cast<uint8_t*>(uintptr_t(address));
+}
+
+// Returns the program address of the machine pointer [p].
+inline uint32_t address_value(void const* p)
+{
+    return uint32_t(reinterpret_cast<uintptr_t>(p));
+}
+
+inline uint8_t host_flags()
+{
+    return __atomic_load_n(&g_variable_block[vb::HOST_FLAGS], __ATOMIC_ACQUIRE);
+}
+
+// Sets [bits] of the host flags (main thread).
+inline void set_host_flags(uint8_t bits)
+{
+    __atomic_fetch_or(&g_variable_block[vb::HOST_FLAGS], bits, __ATOMIC_ACQ_REL);
+}
+
+// Clears [bits] of the host flags.
+inline void clear_host_flags(uint8_t bits)
+{
+    __atomic_fetch_and(&g_variable_block[vb::HOST_FLAGS], uint8_t(~bits), __ATOMIC_ACQ_REL);
+}
+
+// Reserves the 256 MB range and commits its first 1 MB. Returns false, with
+// [message] set to the text to show, when either step fails.
+bool reserve_interpreter_memory(char const** message);
+
+// Commits the interpreter memory from base up to [top]. Returns the new
+// committed top, or 0 when [top] lies outside the reservation or the commit
+// fails. Main thread only (the commit request).
+uint32_t commit_interpreter_memory(uint32_t top);
+
+// Releases the whole range.
+void release_interpreter_memory();
+
+}

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The command line: program file names, exit codes, the tokenise/list round
+# trip, packing, usage errors and tokenising errors.
+set -u
+engine="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+export ZUBRUN_HEADLESS=1
+failures=0
+passes=0
+
+check() { # name, expected, actual
+    if [ "$2" = "$3" ]; then
+        passes=$((passes + 1))
+    else
+        echo "FAIL $1: expected [$2], got [$3]"
+        failures=$((failures + 1))
+    fi
+}
+
+# Missing files and an empty command line end with exit code 1 and no output.
+out="$("$engine" nosuch </dev/null 2>&1)"; check "missing file" "1:" "$?:$out"
+out="$("$engine" </dev/null 2>&1)"; check "no program" "1:" "$?:$out"
+out="$("$engine" '"quoted"' </dev/null 2>&1)"; check "quoted name" "1:" "$?:$out"
+
+# ".zub" is appended only when the last component has no dot.
+printf '\x00\xff\xff' > demo.zub
+out="$("$engine" demo </dev/null)"; check "demo opens demo.zub" "0:>" "$?:$out"
+mkdir -p a.b && cp demo.zub a.b/demo.zub
+out="$("$engine" a.b/demo </dev/null)"; check "a.b/demo opens a.b/demo.zub" "0:>" "$?:$out"
+out="$("$engine" demo. </dev/null 2>&1)"; check "demo. is used unchanged" "1:" "$?:$out"
+
+# Usage errors exit with 2 and a message.
+"$engine" --bogus >/dev/null 2>err.txt; check "unknown option" "2" "$?"
+[ -s err.txt ]; check "unknown option message" "0" "$?"
+"$engine" --tokenise x.bas >/dev/null 2>&1; check "missing -o" "2" "$?"
+"$engine" --help >/dev/null; check "--help" "0" "$?"
+out="$("$engine" --version)"; check "--version" "zubrun" "${out%% *}"
+
+# Tokenise, list and tokenise the listing again: the same bytes.
+cat > prog.bas <<'BAS'
+10 REM round trip
+20 FOR I%=1 TO 3:PRINT "I=";I%:NEXT
+30 IF I%>2 THEN 50 ELSE 40
+40 GOTO 10
+50 ON I% GOTO 10, 20,30
+   PRINT "unnumbered" : *HELP
+60 DATA 1,"two",PRINT
+BAS
+"$engine" --tokenise prog.bas -o prog.zub; check "tokenise" "0" "$?"
+"$engine" --list prog.zub > listed.bas; check "list" "0" "$?"
+"$engine" --tokenise listed.bas -o again.zub; check "tokenise listing" "0" "$?"
+cmp -s prog.zub again.zub; check "round trip identical" "0" "$?"
+
+# A source line that cannot be tokenised is reported with its line.
+printf '10 PRINT\n20 GOTO 70000\n' > toobig.bas
+out="$("$engine" --tokenise toobig.bas -o x.zub 2>&1)"; check "Number too big" "1:toobig.bas:2: Number too big" "$?:$out"
+printf '70000 PRINT\n' > toobig2.bas
+out="$("$engine" toobig2.bas 2>&1 </dev/null)"; check "line number too big" "1:toobig2.bas:1: Number too big" "$?:$out"
+
+# A packed executable runs its appended program whatever its command line.
+printf '\x08\x0a\x00\xf1"A"\x0c\x00\xff\xff' > bad.zub
+"$engine" --pack bad.zub -o bad-app >/dev/null 2>&1; check "bad image refused" "1" "$?"
+"$engine" --pack demo.zub -o app; check "pack" "0" "$?"
+[ -x app ]; check "app executable" "0" "$?"
+out="$(./app nosuch --bogus </dev/null)"; check "packed app runs its program" "0:>" "$?:$out"
+./app --pack demo.zub -o app2 >/dev/null 2>&1 </dev/null
+[ ! -e app2 ]; check "packed app takes no options" "0" "$?"
+
+# An image of 1042432 bytes or more is not loaded: the no-program path.
+head -c 1042432 /dev/zero | tr '\0' '\r' > huge.zub
+out="$("$engine" huge.zub </dev/null)"; check "huge image not loaded" "0:>" "$?:$out"
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
