@@ -1,5 +1,7 @@
 #include "engine/errors.h"
 
+#include <cstddef>
+
 namespace zub {
 
 namespace {

@@ -7,6 +7,9 @@
 // exist; the interpreter thread runs the program and asks the main thread for
 // the things only it may do through the requests below.
 
+#include "host/surface.h"
+
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -23,24 +26,33 @@ struct WindowStart {
     bool no_program = false;
 };
 
+// The client area a window starts with when the trailer leaves the size to
+// the host, and the size of the headless screen.
+constexpr int32_t DEFAULT_CLIENT_WIDTH = 640;
+constexpr int32_t DEFAULT_CLIENT_HEIGHT = 512;
+
 // Runs the host on the calling (main) thread: creates the window and its
 // resources from [start], starts the interpreter thread, runs the message loop
 // until the window has been destroyed and the interpreter thread has ended.
 // Returns the process exit code.
 int run_window(WindowStart const& start);
 
-// True when no window can be opened here (no display).
+// True when a window can be opened here (a display is reachable). Leaves the
+// video subsystem initialised for run_window.
 bool display_available();
 
 HostKind host_kind();
 
-// Requests of the interpreter thread.
+// Requests of the interpreter thread. Outside a running host (unit tests)
+// they are carried out at once on the calling thread.
 
 // Commits interpreter memory up to [top] (sent, waits). Returns the new
 // committed top, or 0 on failure.
 uint32_t request_commit(uint32_t top);
 
-// Re-creates and places the caret from the VDU variables (sent, waits).
+// Re-creates the caret from the VDU variables (sent, waits). The caret's
+// position follows text_x and text_y by itself; a refresh is needed after
+// cursor_start, cursor_end or CW change.
 void request_caret_refresh();
 
 // Asks the window to destroy itself (posted).
@@ -49,5 +61,73 @@ void request_close();
 // Marks the rectangle [x0,y0)-[x1,y1) of the shadow screen as changed, so
 // the window repaints it.
 void invalidate_rect(int x0, int y0, int x1, int y1);
+
+inline void invalidate_rect(Rect const& r)
+{
+    invalidate_rect(r.left, r.top, r.right, r.bottom);
+}
+
+// The client area's current size, which VDU 26 reads.
+void client_size(int32_t& width, int32_t& height);
+
+// Host internals shared by the window host, the headless host and the
+// interpreter thread.
+
+// Runs the headless host: the same two threads and screen in memory, no
+// window; keys come from standard input, the text output goes to standard
+// output. Returns the process exit code.
+int run_headless(WindowStart const& start);
+
+// Creates the shadow screen (white), the character map, the palette, the
+// default font and the geometry W, H, CW, CH for a client area of
+// [width] x [height]. On failure returns false with [failure] set to the
+// message to show.
+bool create_screen_resources(int32_t width, int32_t height, char const** failure);
+void destroy_screen_resources();
+
+// Writes the host's object handles into the system variables @memhdc%,
+// @hpal%, @hwnd% ([window], non-zero), @hcsr% ([cursor]) and @ispal% (0).
+void publish_host_handles(uint32_t window, uint32_t cursor);
+
+// Records the client area size after a resize (main thread).
+void set_client_size(int32_t width, int32_t height);
+
+// Starts the interpreter thread with [no_program]; false when it cannot.
+bool start_interpreter_thread(bool no_program);
+
+// True once the interpreter thread has ended (or was never started).
+bool interpreter_thread_ended();
+
+// Main-loop side of the requests: answers a sent request, if one waits.
+void serve_requests();
+
+// Takes a posted close request.
+bool take_close_request();
+
+// How the interpreter thread wakes the main loop when it makes a request
+// (the window host pushes an event; unset, the host's wait is woken).
+void set_host_waker(void (*waker)());
+
+// Headless main loop: waits until a request is made or [deadline] passes.
+void wait_for_host_work(std::chrono::steady_clock::time_point deadline);
+
+// What the window does with a caret refresh (main thread).
+void set_caret_refresh_handler(void (*handler)());
+
+// The 250 ms timer tick: teletext flash due, and the ON TIME hook.
+void host_timer_tick();
+
+// The close box (or Alt+F4): true when the window is to be destroyed, false
+// when an ON CLOSE handler takes the event instead.
+bool host_close_box();
+
+// Window destruction: sets quit requested and waits for the interpreter
+// thread to clear the host flags and end, sleeping 10 ms at a time and
+// answering sent requests meanwhile; [pump] is run at each step.
+void stop_interpreter_thread(void (*pump)());
+
+// Shows a failure message of the window host: a message box when a window
+// exists, standard error headless.
+void show_host_failure(char const* text);
 
 }

@@ -1,19 +1,114 @@
 #pragma once
 // The character-output entry and the VDU driver.
+//
+// Every byte the interpreter writes to the screen goes through oswrch. The
+// driver reads the bytes as a terminal protocol: 32..126 and 128..255 are
+// characters, 127 is delete, 0..31 are VDU codes, several followed by a fixed
+// number of parameter bytes. It draws into the shadow screen, records each
+// character placed in the screen character map and keeps its state in the
+// VDU variable block, which programs read through @vdu%.
+
+#include "engine/memory.h"
 
 #include <cstdint>
 
 namespace zub {
 
+// The 76-byte VDU variable block at variable block offset 576. Programs read
+// it by indirection, so the layout is fixed. Pixel coordinates have (0,0) at
+// the top left of the screen, y downwards.
+struct VduVariables {
+    int32_t origin_x;       // graphics origin, graphics units (VDU 29)
+    int32_t origin_y;
+    int32_t gfx_x;          // graphics cursor, pixels
+    int32_t gfx_y;
+    int32_t prev_x;         // previous graphics point, pixels
+    int32_t prev_y;
+    int32_t text_left;      // text viewport, pixels; right and bottom exclusive
+    int32_t text_right;
+    int32_t text_top;
+    int32_t text_bottom;
+    int32_t dot_width;      // size of one dot of an 8 x 8 definition
+    int32_t dot_height;
+    int32_t text_x;         // text cursor: top-left of the next character cell
+    int32_t text_y;
+    uint32_t screen_font;   // handle of the screen font, 0 for the default
+    uint32_t gfx_region;    // handle of the graphics viewport region
+    uint8_t gfx_fg_rop;
+    uint8_t gfx_fg_colour;
+    uint8_t gfx_bg_rop;
+    uint8_t gfx_bg_colour;
+    uint8_t cursor_start;   // bits 0-4 first cursor row, bit 5 hidden, bit 6 VDU 5
+    uint8_t cursor_end;     // row below the last cursor row
+    uint8_t text_fg_colour;
+    uint8_t text_bg_colour;
+    uint8_t mode;
+    uint8_t colour_mask;
+    uint8_t vdu_flags;
+    uint8_t page_count;     // 0 paged mode off, else 128 + lines still allowed
+};
+static_assert(sizeof(VduVariables) == 76);
+
+// Bits of VduVariables::vdu_flags.
+namespace vdu_flag {
+constexpr uint8_t OVERTYPE = 0x01;
+constexpr uint8_t EGA = 0x02;
+constexpr uint8_t EGA_MAPPING = 0x04;
+constexpr uint8_t PRINTER = 0x08;
+constexpr uint8_t GRAPHICS_TEXT = 0x10;  // VDU 5
+constexpr uint8_t DISABLED = 0x20;       // VDU 21
+constexpr uint8_t VARIABLE_PITCH = 0x40;
+constexpr uint8_t FLASH_PHASE = 0x80;
+}
+
+// Bits of VduVariables::cursor_start besides the first row.
+constexpr uint8_t CURSOR_HIDDEN = 0x20;
+constexpr uint8_t CURSOR_VDU5 = 0x40;
+
+inline VduVariables& vdu_variables()
+{
+    return *reinterpret_cast<VduVariables*>(g_variable_block + vb::VDU);
+}
+
+// The screen size W x H and the character cell CW x CH, in pixels. Set by
+// the host at start (the client area and the default cell), later by MODE.
+// The main thread reads them to place the caret.
+struct ScreenGeometry {
+    int32_t width = 640;
+    int32_t height = 512;
+    int32_t cell_width = 8;
+    int32_t cell_height = 16;
+};
+extern ScreenGeometry g_geometry;
+
+// The screen character map: 150 rows of 200 bytes, each the code of the
+// last character placed in that cell (32 for empty). Allocated by the host.
+constexpr int32_t MAP_COLUMNS = 200;
+constexpr int32_t MAP_ROWS = 150;
+constexpr int32_t MAP_SIZE = MAP_COLUMNS * MAP_ROWS;
+extern uint8_t* g_character_map;
+
 // Sends [byte] to the VDU driver (and, headless, through the output filter
 // to standard output).
 void oswrch(uint8_t byte);
 
-// Start-up initialisation of the VDU state, run at interpreter entry.
+// Start-up initialisation of the VDU state, run at interpreter entry after
+// the variable block has been cleared; draws on the shadow screen.
 void vdu_initialise();
 
 // Cancels a partly received VDU sequence.
 void vdu_cancel_sequence();
+
+// True when no VDU code is waiting for parameter bytes.
+bool vdu_idle();
+
+// Returns the character-map byte of the text cursor's cell (32 outside the map).
+uint8_t character_at_cursor();
+
+// Headless: copy the output to standard output (set by the host before the
+// interpreter starts). Printable bytes are copied, LF as a newline; CR and
+// every other VDU code with its parameters are dropped.
+void set_headless_output(bool on);
 
 // Flushes the headless copy of the output (before waiting for a key and at
 // exit).

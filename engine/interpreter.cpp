@@ -1,0 +1,780 @@
+#include "engine/interpreter.h"
+
+#include "engine/control.h"
+#include "engine/errors.h"
+#include "engine/output.h"
+#include "engine/print.h"
+#include "engine/procedures.h"
+#include "engine/stack.h"
+#include "engine/trap.h"
+#include "files/star.h"
+#include "host/keyboard.h"
+#include "host/startup.h"
+#include "host/window.h"
+#include "program/tokens.h"
+#include "screen/vdu.h"
+#include "system/time.h"
+#include "values/evaluator.h"
+#include "values/strings.h"
+#include "values/variables.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace zub {
+
+namespace {
+
+constexpr uint8_t CR = 13;
+
+constexpr uint8_t token(Token t)
+{
+    return uint8_t(t);
+}
+
+// The host flags a poll acts on; Escape disabled is only read.
+constexpr uint8_t POLL_FULL = host_flag::QUIT | host_flag::FLASH | host_flag::EVENTS | host_flag::ESCAPE;
+constexpr uint8_t POLL_LINE = host_flag::QUIT | host_flag::FLASH | host_flag::ESCAPE;
+
+// The unwinds are BasicErrors told apart by these message addresses.
+char const s_unwind_text[3][8] = { "quit", "end", "restart" };
+
+// Where a run of the statement loop starts.
+enum class Entry : uint8_t {
+    Line,      // at a line's length byte
+    Statement, // at the next-statement point (after a poll)
+};
+
+// The system-variable values an event sets (variable block offsets).
+constexpr uint32_t SYS_WPARAM = 868;
+constexpr uint32_t SYS_LPARAM = 884;
+constexpr uint32_t SYS_MSG = 968;
+
+uint8_t const* skip_to_cr(uint8_t const* p)
+{
+    return static_cast<uint8_t const*>(std::memchr(p, CR, 256));
+}
+
+uint8_t const* page_pointer()
+{
+    return text_pointer(vb_word(vb::PAGE));
+}
+
+// The TRACE output of a line start.
+void trace_line(uint16_t number)
+{
+    uint16_t limit = vb_half(vb::TRACE);
+    if (limit == 0 || number > limit)
+        return;
+    output_byte('[');
+    output_line_number(number);
+    output_byte(']');
+    output_byte(' ');
+}
+
+// Starts one queued event: its handler runs as a subroutine that returns
+// to [p].
+uint8_t const* start_event(uint8_t const* p)
+{
+    clear_host_flags(host_flag::EVENTS);
+    uint8_t read = __atomic_load_n(&g_variable_block[vb::EVENT_READ], __ATOMIC_RELAXED);
+    uint8_t write = __atomic_load_n(&g_variable_block[vb::EVENT_WRITE], __ATOMIC_ACQUIRE);
+    if (read == write)
+        return p;
+    uint8_t const* record = address_of(g_memory.base + workspace::EVENT_QUEUE + read);
+    uint32_t words[4];
+    std::memcpy(words, record, sizeof words);
+    read = uint8_t(read + 16);
+    __atomic_store_n(&g_variable_block[vb::EVENT_READ], read, __ATOMIC_RELEASE);
+    if (read != write)
+        set_host_flags(host_flag::EVENTS);
+    if (words[3] == 0)
+        return p;
+    set_vb_word(SYS_LPARAM, words[0]);
+    set_vb_word(SYS_WPARAM, words[1]);
+    set_vb_word(SYS_MSG, words[2]);
+    push_frame(Frame::Gosub, GOSUB_FRAME, text_address(p));
+    return text_pointer(words[3]);
+}
+
+// The quit step of a poll. The interpreter's own shutdown (channels,
+// printer, fonts) follows in the outermost run, which then returns.
+[[noreturn]] void quit_now()
+{
+    unwind(Unwind::Quit);
+}
+
+// The polls, taken only when a flag the poll acts on is set. [events]: a
+// full poll, which may start an event handler and return its text.
+[[gnu::cold, gnu::noinline]] uint8_t const* poll_host(uint8_t const* p, bool events)
+{
+    uint8_t flags = host_flags();
+    if (flags & host_flag::QUIT)
+        quit_now();
+    if (flags & host_flag::FLASH) {
+        // FIXME: MODE 7 toggles its flash phase here once teletext exists.
+        clear_host_flags(host_flag::FLASH);
+    }
+    if (flags & host_flag::ESCAPE)
+        escape_error();
+    if (events && (flags & host_flag::EVENTS))
+        p = start_event(p);
+    return p;
+}
+
+// A statement the engine does not offer yet.
+[[noreturn, gnu::cold]] void not_built()
+{
+    // FIXME: graphics, colours, MODE, sound, channels, system calls and the
+    // assembler come in later issues.
+    raise(Error::SyntaxError);
+}
+
+void send_vdu_23_1(uint8_t on)
+{
+    uint8_t const bytes[10] = { 23, 1, on, 0, 0, 0, 0, 0, 0, 0 };
+    for (uint8_t b : bytes)
+        oswrch(b);
+}
+
+// Program start, also RUN: the stack, the random seed, the variables, the
+// trapping and event state and the DATA pointer are reset. Returns the first
+// line.
+uint8_t const* start_program()
+{
+    g_stack_pointer = vb_word(vb::HIMEM);
+    int32_t time;
+    do {
+        time = read_time();
+    } while (time == 0);
+    std::memcpy(g_variable_block + vb::SEED, &time, 4);
+    g_variable_block[vb::SEED + 4] = uint8_t(time);
+    clear_variables();
+    set_vb_word(vb::ERROR_HANDLER, 0);
+    set_vb_word(vb::ERROR_LOCAL, 0);
+    for (uint32_t handler = vb::ON_TIME; handler <= vb::ON_MOUSE; handler += 4)
+        set_vb_word(handler, 0);
+    restore_data();
+    return page_pointer();
+}
+
+void print_bad_program()
+{
+    output_text("Bad program");
+    output_newline();
+}
+
+// The end of a run: the prompt, then the wait for Escape, then quit.
+[[noreturn]] void end_of_run()
+{
+    g_stack_pointer = vb_word(vb::HIMEM);
+    if (host_flags() & host_flag::ESCAPE)
+        escape_error();
+    output_byte('>');
+    reset_output_state();
+    send_vdu_23_1(0);
+    while (wait_key() != 27) {
+    }
+    quit_interpreter();
+}
+
+void close_all_channels()
+{
+    // FIXME: CLOSE#0 once file channels exist.
+}
+
+// The interpreter's own shutdown on quit.
+void shut_down()
+{
+    // FIXME: stop spooling and exec input, finish a print job and release
+    // the printer font, screen font and clip region once those exist.
+    close_all_channels();
+    flush_output();
+}
+
+// The file name rules of CHAIN and RUN "file": leading spaces dropped, bar
+// escapes translated, ".zub" added when the last component has no dot.
+std::string program_name(StringRef text)
+{
+    std::string name;
+    uint32_t i = 0;
+    while (i < text.length && text.text[i] == ' ')
+        ++i;
+    for (; i < text.length; ++i) {
+        uint8_t c = text.text[i];
+        if (c == '|' && i + 1 < text.length) {
+            c = text.text[++i];
+            bool high = false;
+            if (c == '!' && i + 1 < text.length) {
+                high = true;
+                c = text.text[++i];
+                if (c == '|' && i + 1 < text.length) {
+                    c = text.text[++i];
+                    if (c >= 63 && c <= 95)
+                        c ^= 64;
+                }
+            } else if (c >= 63 && c <= 95) {
+                c ^= 64;
+            }
+            if (high)
+                c |= 0x80;
+        }
+        name += char(c);
+        if (name.size() > 255)
+            raise(Error::BadName);
+    }
+    size_t last = name.find_last_of("/\\:");
+    last = last == std::string::npos ? 0 : last + 1;
+    if (!name.empty() && name.find('.', last) == std::string::npos) {
+        if (name.size() >= 252)
+            raise(Error::BadName);
+        name += ".zub";
+    }
+    return name;
+}
+
+// CHAIN and RUN "file": loads the program named by the string at [p] to
+// PAGE and starts it.
+[[noreturn]] void chain(uint8_t const*& p)
+{
+    StringRef text = eval_string(p);
+    uint8_t* accumulator = string_accumulator();
+    std::memmove(accumulator, text.text, text.length);
+    accumulator[text.length] = CR;
+    text = StringRef { accumulator, text.length };
+
+    g_stack_pointer = vb_word(vb::HIMEM);
+    uint32_t page = vb_word(vb::PAGE);
+    if (!(page + 1024 < g_stack_pointer))
+        raise(Error::NoRoom);
+    std::string name = program_name(text);
+    std::string error;
+    bool lower_case = (g_variable_block[vb::OPTIONS] & OPTION_LOWER_CASE) != 0;
+    auto image = read_program_file(name, lower_case, error);
+    if (!image && error.empty() && name.size() > 4 && name.compare(name.size() - 4, 4, ".zub") == 0) {
+        // The upper-case form of the default extension, as files made
+        // elsewhere may carry it.
+        name.replace(name.size() - 4, 4, ".ZUB");
+        image = read_program_file(name, lower_case, error);
+    }
+    if (!image && error.empty())
+        raise(Error::FileNotFound);
+    uint32_t room = g_stack_pointer - 1024 - page;
+    if (image && image->size() + 3 > room)
+        raise(Error::NoRoom);
+
+    uint8_t* start = address_of(page);
+    uint8_t* top = nullptr;
+    if (image) {
+        std::memcpy(start, image->data(), image->size());
+        // Memory after a freshly loaded image reads as zero, so an image
+        // ending at its last CR still has its end marker.
+        std::memset(start + image->size(), 0, 3);
+        top = validate_image(start, address_of(g_stack_pointer));
+    }
+    invalidate_lookup_cache();
+    if (!top) {
+        print_bad_program();
+        unwind(Unwind::EndOfRun);
+    }
+    set_vb_word(vb::TOP, text_address(top));
+    clear_variables();
+    unwind(Unwind::Restart);
+}
+
+// Statements that stop, start or redirect the run, and the small ones.
+
+[[noreturn]] void exec_end()
+{
+    close_all_channels();
+    unwind(Unwind::EndOfRun);
+}
+
+[[noreturn]] void exec_stop()
+{
+    output_newline();
+    output_text("STOP");
+    print_location(locate(vb_word(vb::CURRENT)));
+    output_newline();
+    unwind(Unwind::EndOfRun);
+}
+
+[[noreturn]] void exec_run(uint8_t const*& p)
+{
+    if (is_end_of_statement(*p))
+        unwind(Unwind::Restart);
+    chain(p);
+}
+
+void exec_trace(uint8_t const*& p)
+{
+    uint16_t limit;
+    if (*p == token(Token::On)) {
+        ++p;
+        limit = 65535;
+    } else if (*p == token(Token::Off)) {
+        ++p;
+        limit = 0;
+    } else {
+        // TRACE 0 reaches here with no operand: the tokeniser drops a zero
+        // line number.
+        int32_t n = is_end_of_statement(*p) ? 0 : eval_integer(p);
+        limit = uint16_t(n - 1);
+    }
+    set_vb_half(vb::TRACE, limit);
+}
+
+void exec_call(uint8_t const*& p)
+{
+    int32_t address = eval_integer(p);
+    // The parameter block in the input buffer: a count, then a kind byte and
+    // a 4-byte address per parameter.
+    uint8_t* block = address_of(vb_word(vb::INPUT_BUFFER));
+    uint32_t count = 0;
+    for (;;) {
+        skip_spaces(p);
+        if (*p != ',')
+            break;
+        ++p;
+        skip_spaces(p);
+        Lvalue lv = get_lvalue_or_create(p);
+        if (count < 51) {
+            uint8_t* entry = block + 1 + 5 * count;
+            entry[0] = lv.kind;
+            uint32_t where = text_address(lv.address);
+            std::memcpy(entry + 1, &where, 4);
+            ++count;
+        }
+    }
+    block[0] = uint8_t(count);
+    // FIXME: the os-routine entry points &FF00..&FFFF and machine code at
+    // 65536 and above come with the assembler.
+    (void)address;
+    raise(Error::AddressOutOfRange);
+}
+
+void exec_oscli(uint8_t const*& p)
+{
+    StringRef text = eval_string(p);
+    uint8_t* accumulator = string_accumulator();
+    std::memmove(accumulator, text.text, text.length);
+    accumulator[text.length] = CR;
+    oscli(accumulator);
+}
+
+void exec_tint(uint8_t const*& p)
+{
+    eval_integer(p);
+}
+
+void exec_clear()
+{
+    clear_variables();
+    restore_data();
+}
+
+// INPUT and LINE INPUT / INPUT LINE: [p] after the first keyword.
+void exec_line(uint8_t const*& p)
+{
+    if (*p != token(Token::Input))
+        not_built();
+    ++p;
+    skip_spaces(p);
+    exec_input(p, true);
+}
+
+void exec_input_statement(uint8_t const*& p)
+{
+    bool line = *p == token(Token::Line);
+    if (line) {
+        ++p;
+        skip_spaces(p);
+    }
+    exec_input(p, line);
+}
+
+void exec_time_statement(uint8_t const*& p)
+{
+    bool date = *p == '$';
+    if (date) {
+        ++p;
+        skip_spaces(p);
+    }
+    if (*p != '=')
+        raise(Error::Mistake);
+    ++p;
+    if (date) {
+        // Setting the system clock needs a right the engine does not ask
+        // for; as when the platform refuses, nothing changes and no error is
+        // raised.
+        eval_string(p);
+        return;
+    }
+    write_time(eval_integer(p));
+}
+
+// The statement loop. Returns only in a nested run, when the "=" ending the
+// function whose FN frame is at [fn_frame] has been executed.
+Value statement_loop(uint8_t const* p, Entry entry, uint32_t fn_frame)
+{
+    if (entry == Entry::Line)
+        goto line_start;
+    goto next_statement;
+
+line_start:
+    // [p] addresses a line's length byte.
+    if (p[0] == 0) [[unlikely]]
+        run_off_end(p);
+    if (vb_half(vb::TRACE) != 0) [[unlikely]]
+        trace_line(line_number(p));
+    p += 3;
+    set_current_statement(p);
+    if (*p == token(Token::Else) || *p == token(Token::When) || *p == token(Token::Otherwise)) [[unlikely]]
+        p = skip_branch(p);
+    if (host_flags() & POLL_LINE) [[unlikely]]
+        poll_host(p, false);
+    goto statement_start;
+
+next_statement:
+    if (host_flags() & POLL_FULL) [[unlikely]]
+        p = poll_host(p, true);
+
+statement_start:
+    set_current_statement(p);
+    skip_spaces(p);
+
+// A statement whose handler leaves [p] after it.
+#define ZUB_STATEMENT(name, ...)     \
+    case token(Token::name):         \
+        skip_spaces(p);              \
+        __VA_ARGS__;                 \
+        goto next_statement;
+
+// A statement that may move execution to a line start.
+#define ZUB_JUMP(name, call)                  \
+    case token(Token::name):                  \
+        skip_spaces(p);                       \
+        if (call == Flow::Line)               \
+            goto line_start;                  \
+        goto next_statement;
+
+// A statement that skips the rest of its line.
+#define ZUB_SKIP_LINE(name)          \
+    case token(Token::name):         \
+        p = skip_to_cr(p) + 1;       \
+        goto line_start;
+
+    switch (uint8_t c = *p++) {
+    case ':':
+        // Empty statements follow each other without polls.
+        goto statement_start;
+    case CR:
+        goto line_start;
+    case '*':
+        oscli(p);
+        p = skip_to_cr(p) + 1;
+        goto line_start;
+    case '=':
+        return exec_function_result(p, fn_frame);
+    case '[':
+    case 0:
+        raise(Error::SyntaxError);
+
+    case token(Token::Else):
+        // The THEN part of a single-line IF has run: the rest of the line
+        // is its ELSE part.
+        p = skip_to_cr(p) + 1;
+        goto line_start;
+
+    ZUB_SKIP_LINE(Rem)
+    ZUB_SKIP_LINE(Data)
+    ZUB_SKIP_LINE(Def)
+
+    ZUB_JUMP(Goto, exec_goto(p))
+    ZUB_JUMP(Gosub, exec_gosub(p))
+    ZUB_JUMP(If, exec_if(p))
+    ZUB_JUMP(On, exec_on(p))
+    ZUB_JUMP(While, exec_while(p))
+    ZUB_STATEMENT(Next, exec_next(p))
+    ZUB_STATEMENT(For, exec_for(p))
+    ZUB_STATEMENT(Return, exec_return(p))
+    ZUB_STATEMENT(Repeat, exec_repeat(p))
+    ZUB_STATEMENT(Until, exec_until(p))
+    ZUB_STATEMENT(Endwhile, exec_endwhile(p))
+    ZUB_STATEMENT(Case, exec_case(p))
+    ZUB_STATEMENT(Endcase)
+    ZUB_STATEMENT(Endif)
+    case token(Token::When):
+    case token(Token::Otherwise):
+        raise(Error::WhenNotFirst);
+    case token(Token::Of):
+        raise(Error::SyntaxError);
+
+    ZUB_STATEMENT(Let, exec_let(p))
+    ZUB_STATEMENT(Dim, exec_dim(p))
+    ZUB_STATEMENT(Swap, exec_swap(p))
+    case token(Token::LeftDollar):
+    case token(Token::MidDollar):
+    case token(Token::RightDollar):
+        skip_spaces(p);
+        exec_string_overwrite(c, p);
+        goto next_statement;
+    ZUB_STATEMENT(PageStatement, exec_page_assign(p))
+    ZUB_STATEMENT(LomemStatement, exec_lomem_assign(p))
+    ZUB_STATEMENT(HimemStatement, exec_himem_assign(p))
+    ZUB_STATEMENT(TimeStatement, exec_time_statement(p))
+    ZUB_STATEMENT(Clear, exec_clear())
+
+    ZUB_STATEMENT(Print, exec_print(p))
+    ZUB_STATEMENT(Input, exec_input_statement(p))
+    ZUB_STATEMENT(Line, exec_line(p))
+    ZUB_STATEMENT(Read, exec_read(p))
+    ZUB_STATEMENT(Restore, exec_restore(p))
+    ZUB_STATEMENT(Vdu, exec_vdu(p))
+    ZUB_STATEMENT(Width, exec_width(p))
+    ZUB_STATEMENT(Cls, exec_cls(p))
+    ZUB_STATEMENT(Bput, exec_bput(p))
+    ZUB_STATEMENT(Close, exec_close(p))
+
+    case token(Token::Proc):
+        // The name follows the token directly.
+        call_procedure(p, nullptr);
+        goto next_statement;
+    ZUB_STATEMENT(Endproc, exec_endproc(p))
+    ZUB_STATEMENT(Local, exec_local(p))
+    ZUB_STATEMENT(Install, exec_install(p))
+
+    ZUB_STATEMENT(Error, exec_error(p))
+    ZUB_STATEMENT(Report, exec_report(p))
+    ZUB_STATEMENT(End, exec_end())
+    ZUB_STATEMENT(Stop, exec_stop())
+    ZUB_STATEMENT(Run, exec_run(p))
+    ZUB_STATEMENT(Chain, chain(p))
+    ZUB_STATEMENT(Trace, exec_trace(p))
+    ZUB_STATEMENT(Call, exec_call(p))
+    ZUB_STATEMENT(Oscli, exec_oscli(p))
+    ZUB_STATEMENT(Quit, quit_interpreter())
+    ZUB_STATEMENT(Wait)
+    ZUB_STATEMENT(Tint, exec_tint(p))
+    ZUB_STATEMENT(Off, cursor_off())
+
+    case token(Token::Circle):
+    case token(Token::Ellipse):
+    case token(Token::Fill):
+    case token(Token::Mouse):
+    case token(Token::Origin):
+    case token(Token::Rectangle):
+    case token(Token::Sys):
+    case token(Token::PtrStatement):
+    case token(Token::Sound):
+    case token(Token::Clg):
+    case token(Token::Draw):
+    case token(Token::Envelope):
+    case token(Token::Gcol):
+    case token(Token::Mode):
+    case token(Token::Move):
+    case token(Token::Plot):
+    case token(Token::Colour):
+        not_built();
+
+    default:
+        if (c >= 0x80 || c < 0x0D)
+            raise(Error::SyntaxError);
+        // Anything else is an assignment without LET.
+        --p;
+        exec_let(p);
+        goto next_statement;
+    }
+
+#undef ZUB_STATEMENT
+#undef ZUB_JUMP
+#undef ZUB_SKIP_LINE
+}
+
+// The outermost run: starts the program, runs error handlers, ends runs.
+enum class Next : uint8_t { Start, Handler, EndOfRun };
+
+void run_interpreter(Next next)
+{
+    uint8_t const* p = nullptr;
+    for (;;) {
+        try {
+            switch (next) {
+            case Next::Start:
+                statement_loop(start_program(), Entry::Line, 0);
+                break;
+            case Next::Handler:
+                statement_loop(p, Entry::Statement, 0);
+                break;
+            case Next::EndOfRun:
+                end_of_run();
+            }
+            // The outermost run never returns from the loop itself; should
+            // it, the run is over.
+            next = Next::EndOfRun;
+        } catch (BasicError const& e) {
+            Unwind how;
+            if (is_unwind(e, how)) {
+                if (how == Unwind::Quit) {
+                    shut_down();
+                    return;
+                }
+                next = how == Unwind::Restart ? Next::Start : Next::EndOfRun;
+                continue;
+            }
+            p = error_routine(e);
+            next = p ? Next::Handler : Next::EndOfRun;
+        }
+    }
+}
+
+}
+
+void unwind(Unwind how)
+{
+    raise(0, s_unwind_text[uint8_t(how)]);
+}
+
+bool is_unwind(BasicError const& e, Unwind& how)
+{
+    for (uint8_t i = 0; i < 3; ++i) {
+        if (e.message == s_unwind_text[i]) {
+            how = Unwind(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+Value run_function(uint8_t const* body, uint32_t fn_frame)
+{
+    Entry entry = Entry::Statement;
+    for (;;) {
+        try {
+            return statement_loop(body, entry, fn_frame);
+        } catch (BasicError const& e) {
+            if (!trapped_in_function(e, fn_frame))
+                throw;
+            body = error_routine(e);
+            entry = Entry::Statement;
+        }
+    }
+}
+
+void enter_line(uint8_t const* line)
+{
+    trace_line(line_number(line));
+    set_current_statement(line + 3);
+}
+
+void run_off_end(uint8_t const* line)
+{
+    if (text_address(line) >= vb_word(vb::PAGE))
+        close_all_channels();
+    unwind(Unwind::EndOfRun);
+}
+
+void escape_error()
+{
+    clear_host_flags(host_flag::ESCAPE);
+    // FIXME: silence the sound channels and close an exec file once sound
+    // and *EXEC exist.
+    flush_key_queue();
+    raise(Error::Escape);
+}
+
+void quit_interpreter()
+{
+    flush_output();
+    request_close();
+    for (;;) {
+        uint8_t flags = host_flags();
+        if (flags & host_flag::QUIT)
+            quit_now();
+        if (flags & host_flag::FLASH)
+            clear_host_flags(host_flag::FLASH);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void reset_output_state()
+{
+    vdu_cancel_sequence();
+    cancel_redirection();
+    g_variable_block[vb::REPLAY_COUNT] = 0;
+}
+
+void exec_on_event(uint8_t event, uint8_t const*& p)
+{
+    uint32_t field;
+    switch (event) {
+    case token(Token::Close):
+        field = vb::ON_CLOSE;
+        break;
+    case token(Token::Move):
+        field = vb::ON_MOVE;
+        break;
+    case token(Token::Sys):
+        field = vb::ON_SYS;
+        break;
+    case token(Token::Mouse):
+        field = vb::ON_MOUSE;
+        break;
+    default:
+        field = vb::ON_TIME;
+        break;
+    }
+    skip_spaces(p);
+    set_vb_word(field, *p == token(Token::Off) ? 0 : text_address(p));
+    p = skip_to_cr(p);
+}
+
+void cursor_on()
+{
+    send_vdu_23_1(1);
+}
+
+void cursor_off()
+{
+    send_vdu_23_1(0);
+}
+
+void interpreter_entry(uint32_t base, uint32_t page, uint32_t committed_top, bool no_program)
+{
+    init_native_stack_limit();
+
+    std::memset(g_variable_block, 0, vb::CLEARED_END);
+    set_vb_word(vb::PRINT_FORMAT, 0x90A);
+    g_variable_block[vb::OPTIONS] = OPTIONS_AT_START | (g_memory.lower_case ? OPTION_LOWER_CASE : 0);
+    set_vb_word(vb::ERROR_MESSAGE, text_address(reinterpret_cast<uint8_t const*>(BANNER)));
+    set_vb_word(vb::ACCUMULATOR, base + workspace::ACCUMULATOR);
+    set_vb_word(vb::INPUT_BUFFER, base + workspace::INPUT);
+    set_vb_word(vb::FILE_NAME_BUFFER, base + workspace::FILE_NAME);
+    set_vb_word(vb::FUNCTION_KEYS, base + workspace::FUNCTION_KEYS);
+    set_vb_word(vb::KEY_QUEUE, base + workspace::KEY_QUEUE);
+    set_vb_word(vb::EVENT_QUEUE, base + workspace::EVENT_QUEUE);
+    vdu_initialise();
+
+    set_vb_word(vb::PAGE, page);
+    set_vb_word(vb::CURRENT, page);
+    uint32_t himem = committed_top - 4;
+    set_vb_word(vb::HIMEM, himem);
+    g_stack_pointer = himem;
+    std::memset(address_of(himem), 0, 4);
+
+    Next next = Next::EndOfRun;
+    uint8_t* top = validate_image(address_of(page), address_of(himem));
+    if (!top) {
+        print_bad_program();
+    } else {
+        set_vb_word(vb::TOP, text_address(top));
+        clear_variables();
+        if (!no_program)
+            next = Next::Start;
+    }
+    run_interpreter(next);
+}
+
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Procedures and functions: DEF PROC and DEF FN, their calls, parameters,
+// LOCAL, ENDPROC and the "=" that ends a function, and INSTALL.
+
+#include <cstdint>
+
+namespace zub {
+
+struct Value;
+
+// Calls the function whose name follows the FN token; [p] is just after the
+// token and is left after the call's arguments. Runs the function's body
+// through a nested statement loop and returns its result (a string result
+// lies in the string accumulator).
+Value call_function(uint8_t const*& p);
+
+// Calls the procedure whose name follows the PROC token at [p], leaving [p]
+// at the procedure's body. The PROC frame returns to [return_to], or, when
+// that is null, to the call site just after the arguments.
+void call_procedure(uint8_t const*& p, uint8_t const* return_to);
+
+// The statement that begins with "=": evaluates the result at [p] and ends
+// the function whose FN frame is at [fn_frame] (0 in the outermost run of
+// the statement loop, where no function can end), leaving [p] at the call's
+// return address.
+Value exec_function_result(uint8_t const*& p, uint32_t fn_frame);
+
+// Statement handlers, [p] after the keyword.
+void exec_endproc(uint8_t const*& p);
+void exec_local(uint8_t const*& p);
+void exec_install(uint8_t const*& p);
+
+}

@@ -1,0 +1,162 @@
+#include "engine/trap.h"
+
+#include "engine/interpreter.h"
+#include "engine/memory.h"
+#include "engine/output.h"
+#include "engine/stack.h"
+#include "program/tokens.h"
+#include "values/evaluator.h"
+
+#include <cstring>
+
+namespace zub {
+
+char const BANNER[] = "ZUB BASIC run-time engine version " ZUB_VERSION "\r\n";
+
+namespace {
+
+uint8_t* input_buffer()
+{
+    return reinterpret_cast<uint8_t*>(uintptr_t(vb_word(vb::INPUT_BUFFER)));
+}
+
+// Walks the lines from [start] for the one holding [address]: the first
+// line whose end lies beyond it. Notes the last library header passed. The
+// walk stops at the end marker and never leaves the committed memory, so a
+// damaged image cannot take it astray.
+bool walk_lines(uint8_t const* start, uint32_t address, Location& where)
+{
+    uint32_t limit = g_memory.committed_top;
+    uint8_t const* header = nullptr;
+    for (uint8_t const* line = start; text_address(line) < limit && line[0] != 0; line += line[0]) {
+        if (line[0] > 4 && line[3] == 0)
+            header = line + 4;
+        if (text_address(line) + line[0] > address) {
+            where.line = line_number(line);
+            where.library = header;
+            return true;
+        }
+    }
+    return false;
+}
+
+}
+
+void restore_error_local()
+{
+    set_vb_word(vb::ERROR_LOCAL, frame_word(1));
+    set_vb_word(vb::ERROR_HANDLER, frame_word(2));
+    pop_frame(ERROR_LOCAL_FRAME);
+}
+
+Location locate(uint32_t address)
+{
+    Location where;
+    uint32_t page = vb_word(vb::PAGE);
+    if (page <= address && walk_lines(text_pointer(page), address, where))
+        return where;
+    // A text address below the library area (a handler's text in a buffer,
+    // say) lies in no library, though the first library line ends beyond it.
+    uint32_t library = vb_word(vb::LIBRARY);
+    if (library != 0 && library <= address && walk_lines(text_pointer(library), address, where))
+        return where;
+    return Location {};
+}
+
+void print_location(Location const& where)
+{
+    if (where.line != 0) {
+        output_text(" at line ");
+        output_line_number(where.line);
+    }
+    if (where.library) {
+        output_text(" in library ");
+        for (uint8_t const* c = where.library; *c != 13; ++c)
+            output_byte(*c);
+    }
+}
+
+uint8_t const* error_routine(BasicError const& error)
+{
+    set_vb_word(vb::ERROR_MESSAGE, text_address(reinterpret_cast<uint8_t const*>(error.message)));
+    uint32_t level = vb_word(vb::ERROR_LOCAL);
+    g_stack_pointer = level != 0 ? level : vb_word(vb::HIMEM);
+    g_variable_block[vb::ERR] = error.number;
+    Location where = locate(vb_word(vb::CURRENT));
+    set_vb_half(vb::ERL, where.line);
+
+    uint32_t handler = vb_word(vb::ERROR_HANDLER);
+    if (error.number != 0 && handler != 0)
+        return text_pointer(handler);
+
+    g_stack_pointer = vb_word(vb::HIMEM);
+    set_vb_half(vb::TRACE, 0);
+    reset_output_state();
+    output_newline();
+    output_listed(error.message);
+    print_location(where);
+    // FIXME: close all channels (CLOSE#0) unless the current statement lies
+    // below PAGE, once file channels exist.
+    output_newline();
+    return nullptr;
+}
+
+bool trapped_in_function(BasicError const& error, uint32_t fn_frame)
+{
+    Unwind how;
+    if (is_unwind(error, how) || error.number == 0 || vb_word(vb::ERROR_HANDLER) == 0)
+        return false;
+    // The ON ERROR LOCAL frame lies below the FN frame when it was pushed by
+    // this call of the function.
+    uint32_t level = vb_word(vb::ERROR_LOCAL);
+    return level != 0 && level < fn_frame;
+}
+
+void exec_on_error(uint8_t const*& p)
+{
+    skip_spaces(p);
+    if (*p == uint8_t(Token::Off)) {
+        set_vb_word(vb::ERROR_HANDLER, 0);
+        set_vb_word(vb::ERROR_LOCAL, 0);
+    } else if (*p == uint8_t(Token::Local)) {
+        push_frame(Frame::ErrorLocal, ERROR_LOCAL_FRAME);
+        set_frame_word(1, vb_word(vb::ERROR_LOCAL));
+        set_frame_word(2, vb_word(vb::ERROR_HANDLER));
+        set_vb_word(vb::ERROR_HANDLER, text_address(p + 1));
+        set_vb_word(vb::ERROR_LOCAL, g_stack_pointer);
+    } else {
+        set_vb_word(vb::ERROR_HANDLER, text_address(p));
+        set_vb_word(vb::ERROR_LOCAL, 0);
+    }
+    // The rest of the line is the handler, not run now.
+    p = static_cast<uint8_t const*>(std::memchr(p, 13, 256));
+}
+
+void exec_restore_error(uint8_t const*& p)
+{
+    if (top_frame() != Frame::ErrorLocal)
+        raise(Error::OnErrorNotLocal);
+    restore_error_local();
+}
+
+void exec_error(uint8_t const*& p)
+{
+    int32_t number = eval_integer(p);
+    skip_spaces(p);
+    if (*p != ',')
+        raise(Error::MissingComma);
+    ++p;
+    StringRef message = eval_string(p);
+    // The message stays in the input buffer until it is next used.
+    uint8_t* buffer = input_buffer();
+    std::memmove(buffer, message.text, message.length);
+    buffer[message.length] = 0;
+    raise(uint8_t(number), reinterpret_cast<char const*>(buffer));
+}
+
+void exec_report(uint8_t const*& p)
+{
+    output_listed(reinterpret_cast<char const*>(uintptr_t(vb_word(vb::ERROR_MESSAGE))));
+}
+
+}

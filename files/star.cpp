@@ -1,0 +1,492 @@
+#include "files/star.h"
+
+#include "engine/errors.h"
+#include "engine/interpreter.h"
+#include "engine/memory.h"
+#include "engine/output.h"
+#include "engine/trap.h"
+#include "host/keyboard.h"
+#include "screen/vdu.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zub {
+
+namespace {
+
+constexpr uint8_t CR = 13;
+
+uint8_t s_output_channel = 0;
+uint8_t s_input_channel = 0;
+
+using Handler = void (*)(uint8_t const* args);
+
+// Parsing rules shared by the handlers.
+
+uint8_t const* skip_spaces(uint8_t const* p)
+{
+    while (*p == ' ')
+        ++p;
+    return p;
+}
+
+// Clears bit 7, and bit 5 too when the result is 96 or more: a-z become A-Z.
+uint8_t fold(uint8_t c)
+{
+    c &= 0x7F;
+    if (c >= 96)
+        c &= uint8_t(~0x20);
+    return c;
+}
+
+uint32_t read_decimal(uint8_t const*& p)
+{
+    p = skip_spaces(p);
+    uint32_t value = 0;
+    while (*p >= '0' && *p <= '9')
+        value = value * 10 + uint32_t(*p++ - '0');
+    return value;
+}
+
+uint32_t read_hexadecimal(uint8_t const*& p)
+{
+    p = skip_spaces(p);
+    uint32_t value = 0;
+    for (;;) {
+        uint8_t c = fold(*p);
+        if (c >= '0' && c <= '9')
+            value = value * 16 + uint32_t(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            value = value * 16 + uint32_t(c - 'A' + 10);
+        else
+            return value;
+        ++p;
+    }
+}
+
+// The on/off argument: true for on (no argument, or ON), false for off.
+bool read_on_off(uint8_t const* p)
+{
+    p = skip_spaces(p);
+    if (fold(*p) == 'O')
+        ++p;
+    return read_hexadecimal(p) == 0;
+}
+
+// Translates the bar escape at [p] (just after the bar) within [end]:
+// "|!c" is c's translation plus 128, "|c" for c from 63 to 95 is c XOR 64,
+// any other "|c" is c. A bar with nothing after it stands for itself.
+uint8_t translate_escape(uint8_t const*& p, uint8_t const* end)
+{
+    if (p >= end)
+        return '|';
+    uint8_t c = *p++;
+    if (c == '!') {
+        if (p >= end)
+            return uint8_t('!' | 0x80);
+        c = *p++;
+        if (c == '|')
+            return uint8_t(translate_escape(p, end) | 0x80);
+        return uint8_t(c | 0x80);
+    }
+    if (c >= 63 && c <= 95)
+        return uint8_t(c ^ 64);
+    return c;
+}
+
+// A file or directory name: quoted, or up to the next space; bar escapes
+// translated; spaces after it skipped.
+std::string read_name(uint8_t const*& p)
+{
+    p = skip_spaces(p);
+    uint8_t const* start;
+    uint8_t const* end;
+    if (*p == '"') {
+        start = ++p;
+        while (*p != '"' && *p != CR)
+            ++p;
+        if (*p != '"')
+            raise(Error::BadString);
+        end = p++;
+    } else {
+        start = p;
+        while (*p != ' ' && *p != CR)
+            ++p;
+        end = p;
+    }
+    std::string name;
+    for (uint8_t const* q = start; q < end;) {
+        uint8_t c = *q++;
+        if (c == '|')
+            c = translate_escape(q, end);
+        name += char(c);
+        if (name.size() >= 256)
+            raise(Error::BadName);
+    }
+    p = skip_spaces(p);
+    return name;
+}
+
+// Raises the file error for the system error [code].
+[[noreturn]] void raise_file_error(int code)
+{
+    switch (code) {
+    case ENOENT:
+        raise(Error::FileNotFound);
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        raise(Error::BadDirectory);
+    case EMFILE:
+    case ENFILE:
+        raise(Error::TooManyOpenFiles);
+    case EACCES:
+    case EPERM:
+    case EBUSY:
+        raise(Error::AccessDenied);
+    case EROFS:
+        raise(Error::DiskReadOnly);
+    case EEXIST:
+        raise(Error::FileExists);
+    case ENOSPC:
+        raise(Error::DiskFull);
+    case EIO:
+        raise(Error::DiskFault);
+    default:
+        raise(Error::UnknownError);
+    }
+}
+
+// The handlers.
+
+void star_quit(uint8_t const*)
+{
+    quit_interpreter();
+}
+
+void star_cd(uint8_t const* args)
+{
+    if (*skip_spaces(args) == CR) {
+        char directory[4096];
+        if (!getcwd(directory, sizeof directory))
+            raise_file_error(errno);
+        output_text(directory);
+        output_newline();
+        return;
+    }
+    std::string name = read_name(args);
+    if (chdir(name.c_str()) != 0)
+        raise_file_error(errno);
+}
+
+void star_help(uint8_t const*)
+{
+    output_text(BANNER);
+}
+
+void star_input(uint8_t const* args)
+{
+    s_input_channel = uint8_t(read_decimal(args) & 15);
+}
+
+void star_output(uint8_t const* args)
+{
+    s_output_channel = uint8_t(read_decimal(args) & 15);
+}
+
+void star_lowercase(uint8_t const* args)
+{
+    if (read_on_off(args))
+        g_variable_block[vb::OPTIONS] |= OPTION_LOWER_CASE;
+    else
+        g_variable_block[vb::OPTIONS] &= uint8_t(~OPTION_LOWER_CASE);
+}
+
+void star_esc(uint8_t const* args)
+{
+    if (read_on_off(args))
+        clear_host_flags(host_flag::ESCAPE_DISABLED);
+    else
+        set_host_flags(host_flag::ESCAPE_DISABLED);
+}
+
+void star_fx(uint8_t const* args)
+{
+    uint32_t a = read_decimal(args);
+    args = skip_spaces(args);
+    if (*args == ',')
+        ++args;
+    uint32_t b = read_decimal(args);
+    // FIXME: the sound parts (silencing all channels, emptying a channel's
+    // queue) come with sound.
+    if (a == 15 || (a == 21 && b == 0))
+        flush_key_queue();
+}
+
+// The function-key strings: 24 strings packed in 256 bytes, each a length
+// byte and its characters.
+constexpr uint32_t KEY_STRINGS = 24;
+constexpr uint32_t KEY_AREA = 256;
+
+// The end of the packed strings, or 0 when walking them leaves the area.
+uint32_t key_area_end(uint8_t const* area)
+{
+    uint32_t offset = 0;
+    for (uint32_t i = 0; i < KEY_STRINGS; ++i) {
+        if (offset >= KEY_AREA)
+            return 0;
+        offset += 1 + area[offset];
+    }
+    return offset <= KEY_AREA ? offset : 0;
+}
+
+void star_key(uint8_t const* args)
+{
+    uint8_t* area = address_of(vb_word(vb::FUNCTION_KEYS));
+    uint32_t end = key_area_end(area);
+    if (end == 0) {
+        std::memset(area, 0, KEY_STRINGS);
+        end = KEY_STRINGS;
+    }
+    uint32_t number = read_decimal(args);
+    args = skip_spaces(args);
+    if (number >= KEY_STRINGS)
+        raise(Error::BadKey);
+
+    // The text: to the closing quote, or to the end of the line.
+    uint8_t const* text = args;
+    uint8_t const* text_end;
+    bool terminated = true;
+    if (*text == '"') {
+        ++text;
+        text_end = text;
+        while (*text_end != '"' && *text_end != CR)
+            ++text_end;
+        terminated = *text_end == '"';
+    } else {
+        text_end = text;
+        while (*text_end != CR)
+            ++text_end;
+    }
+
+    uint32_t start = 0;
+    for (uint32_t i = 0; i < number; ++i)
+        start += 1 + area[start];
+    uint32_t old_end = start + 1 + area[start];
+    uint8_t tail[KEY_AREA];
+    uint32_t tail_length = end - old_end;
+    std::memcpy(tail, area + old_end, tail_length);
+
+    uint32_t room = KEY_AREA - (start + 1) - tail_length;
+    uint32_t length = 0;
+    uint8_t const* q = text;
+    while (q < text_end && length < room) {
+        uint8_t c = *q++;
+        if (c == '|')
+            c = translate_escape(q, text_end);
+        area[start + 1 + length++] = c;
+    }
+    if (q < text_end)
+        terminated = false;
+    area[start] = uint8_t(length);
+    std::memcpy(area + start + 1 + length, tail, tail_length);
+    if (!terminated)
+        raise(Error::BadString);
+}
+
+// *RUN: the command line runs through the shell; a final ";" means the
+// engine does not wait for it.
+void star_run(uint8_t const* args)
+{
+    args = skip_spaces(args);
+    std::string command;
+    for (uint8_t const* q = args; *q != CR && command.size() < 255; ++q)
+        command += char(*q);
+    while (!command.empty() && command.back() == ' ')
+        command.pop_back();
+    bool wait = true;
+    if (!command.empty() && command.back() == ';') {
+        command.pop_back();
+        wait = false;
+    }
+    flush_output();
+    char const* argv[] = { "/bin/sh", "-c", command.c_str(), nullptr };
+    pid_t child;
+    int failure = posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ);
+    if (failure != 0)
+        raise_file_error(failure);
+    if (!wait)
+        return;
+    int status = 0;
+    for (;;) {
+        pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child)
+            break;
+        if (done < 0)
+            return;
+        // Escape stops the wait; the program keeps running and the Escape
+        // error follows at the next poll.
+        if (host_flags() & (host_flag::ESCAPE | host_flag::QUIT))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // The shell's answer for a command it could not find or start.
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+        raise(Error::FileNotFound);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 126)
+        raise(Error::AccessDenied);
+}
+
+void star_ignore(uint8_t const*)
+{
+}
+
+// FIXME: the file-system commands, *DISPLAY and the other bitmap and MIDI
+// commands, *FONT, *EGA, *PRINTER and *MARGINS come with their subsystems.
+void star_not_built(uint8_t const*)
+{
+    raise(Error::BadCommand);
+}
+
+// The command table. ORDER: grouped by first letter in ascending order; the
+// order within a group decides abbreviations ("*D." is DIR) and overlaps
+// ("SPOOL " before SPOOLON before SPOOL).
+#define ZUB_STAR_COMMANDS(X)               \
+    X("BYE", star_quit)                    \
+    X("CD", star_cd)                       \
+    X("CHDIR", star_cd)                    \
+    X("COPY", star_not_built)              \
+    X("DIR", star_not_built)               \
+    X("DELETE", star_not_built)            \
+    X("DEL", star_not_built)               \
+    X("DISPLAY", star_not_built)           \
+    X("ERASE", star_not_built)             \
+    X("ERA", star_not_built)               \
+    X("ESC", star_esc)                     \
+    X("EXEC", star_not_built)              \
+    X("EGA", star_not_built)               \
+    X("FONT", star_not_built)              \
+    X("FX", star_fx)                       \
+    X("HELP", star_help)                   \
+    X("INPUT", star_input)                 \
+    X("KEY", star_key)                     \
+    X("LOAD", star_not_built)              \
+    X("LOCK", star_not_built)              \
+    X("LOWERCASE", star_lowercase)         \
+    X("MARGINS", star_not_built)           \
+    X("MDISPLAY", star_not_built)          \
+    X("MD", star_not_built)                \
+    X("MKDIR", star_not_built)             \
+    X("NOEGA", star_not_built)             \
+    X("OPT", star_output)                  \
+    X("OUTPUT", star_output)               \
+    X("PLAY", star_not_built)              \
+    X("PRINTERFONT", star_not_built)       \
+    X("PRINTER", star_not_built)           \
+    X("QUIT", star_quit)                   \
+    X("RENAME", star_not_built)            \
+    X("REN", star_not_built)               \
+    X("RD", star_not_built)                \
+    X("RMDIR", star_not_built)             \
+    X("RUN", star_run)                     \
+    X("SAVE", star_not_built)              \
+    X("SPOOL ", star_not_built)            \
+    X("SPOOLON", star_not_built)           \
+    X("SPOOL", star_not_built)             \
+    X("SCREENSAVE", star_not_built)        \
+    X("TYPE", star_not_built)              \
+    X("TV", star_ignore)                   \
+    X("UNLOCK", star_not_built)
+
+struct Command {
+    char const* name;
+    Handler handler;
+};
+
+constexpr Command s_commands[] = {
+#define ZUB_COMMAND(name, handler) { name, handler },
+    ZUB_STAR_COMMANDS(ZUB_COMMAND)
+#undef ZUB_COMMAND
+};
+
+// Matches the command at [text] against the table: the handler and, in
+// [args], the text after the matched part; null when nothing matches.
+Handler find_command(uint8_t const* text, uint8_t const*& args)
+{
+    uint8_t first = fold(text[0]);
+    for (Command const& command : s_commands) {
+        uint8_t k = uint8_t(command.name[0]);
+        if (first < k)
+            return nullptr;
+        if (first > k)
+            continue;
+        uint8_t const* q = text + 1;
+        char const* name = command.name + 1;
+        for (;;) {
+            if (*name == 0) {
+                args = q;
+                return command.handler;
+            }
+            if (*q == '.') {
+                args = q + 1;
+                return command.handler;
+            }
+            if (fold(*q) != uint8_t(*name))
+                break;
+            ++q;
+            ++name;
+        }
+    }
+    return nullptr;
+}
+
+}
+
+void oscli(uint8_t const* command)
+{
+    command = skip_spaces(command);
+    uint8_t c = *command;
+    if (c == CR || c == '|')
+        return;
+    if (c == '/' || c == '*') {
+        star_run(command + 1);
+        return;
+    }
+    if (c == '.') {
+        star_not_built(command + 1);
+        return;
+    }
+    uint8_t const* args = nullptr;
+    Handler handler = find_command(command, args);
+    if (!handler) {
+        star_run(command);
+        return;
+    }
+    handler(skip_spaces(args));
+}
+
+uint8_t output_channel()
+{
+    return s_output_channel;
+}
+
+uint8_t input_channel()
+{
+    return s_input_channel;
+}
+
+void cancel_redirection()
+{
+    s_output_channel = 0;
+    s_input_channel = 0;
+}
+
+}

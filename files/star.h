@@ -1,0 +1,22 @@
+#pragma once
+// The star-command interpreter behind "*" lines, OSCLI and the oscli
+// os-routine: a built-in command is recognised by name, with abbreviations,
+// and its handler gets the rest of the line; any other text runs as an
+// external program.
+
+#include <cstdint>
+
+namespace zub {
+
+// Interprets the command text at [command], ended by CR. Errors raised by
+// the handlers pass through.
+void oscli(uint8_t const* command);
+
+// The channels *OUTPUT and *INPUT select (0: the screen and the keyboard).
+uint8_t output_channel();
+uint8_t input_channel();
+
+// Cancels *OUTPUT and *INPUT redirection (end of run, untrapped error).
+void cancel_redirection();
+
+}

@@ -1,0 +1,285 @@
+// The interpreter thread, the requests it makes of the main thread, and the
+// resources and events both hosts share.
+
+#include "host/window.h"
+
+#include "engine/interpreter.h"
+#include "engine/memory.h"
+#include "screen/font.h"
+#include "screen/palette.h"
+#include "screen/vdu.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+
+namespace zub {
+
+namespace {
+
+// The native stack of the interpreter thread. The interpreter guards its own
+// recursion depth well inside it.
+constexpr size_t INTERPRETER_STACK_SIZE = 64u << 20;
+
+enum class RequestKind : uint8_t { None, Commit, CaretRefresh };
+
+// The one slot for a sent request: there is only one interpreter thread, and
+// it waits until the main thread has answered.
+struct RequestSlot {
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::condition_variable work; // wakes the headless main loop
+    RequestKind kind = RequestKind::None;
+    uint32_t argument = 0;
+    uint32_t result = 0;
+    bool done = false;
+};
+RequestSlot s_slot;
+
+std::atomic<bool> s_close_requested { false };
+std::atomic<bool> s_thread_running { false };
+std::atomic<bool> s_thread_ended { true };
+pthread_t s_thread;
+bool s_no_program = false;
+void (*s_waker)() = nullptr;
+void (*s_caret_refresh)() = nullptr;
+std::atomic<int32_t> s_client_width { DEFAULT_CLIENT_WIDTH };
+std::atomic<int32_t> s_client_height { DEFAULT_CLIENT_HEIGHT };
+
+void wake_host()
+{
+    s_slot.work.notify_all();
+    if (s_waker)
+        s_waker();
+}
+
+thread_local bool t_interpreter_thread = false;
+
+bool on_interpreter_thread()
+{
+    return t_interpreter_thread;
+}
+
+uint32_t answer(RequestKind kind, uint32_t argument)
+{
+    switch (kind) {
+    case RequestKind::Commit:
+        return commit_interpreter_memory(argument);
+    case RequestKind::CaretRefresh:
+        if (s_caret_refresh)
+            s_caret_refresh();
+        return 0;
+    case RequestKind::None:
+        break;
+    }
+    return 0;
+}
+
+// Sends a request to the main thread and waits for its answer. Anywhere but
+// on the running interpreter thread the request is answered at once.
+uint32_t send_request(RequestKind kind, uint32_t argument)
+{
+    if (!on_interpreter_thread())
+        return answer(kind, argument);
+    std::unique_lock lock(s_slot.mutex);
+    s_slot.kind = kind;
+    s_slot.argument = argument;
+    s_slot.done = false;
+    lock.unlock();
+    wake_host();
+    lock.lock();
+    s_slot.answered.wait(lock, [] { return s_slot.done; });
+    return s_slot.result;
+}
+
+void* interpreter_thread_main(void*)
+{
+    // The position of the thread's own stack, for code the program calls.
+    t_interpreter_thread = true;
+    uint32_t marker = 0;
+    set_vb_word(vb::NATIVE_STACK, address_value(&marker));
+    uint32_t base = g_memory.base;
+    try {
+        interpreter_entry(base, base + WORKSPACE_SIZE, g_memory.committed_top.load(), s_no_program);
+    } catch (...) {
+        // Nothing may cross the thread's edge; the interpreter catches its
+        // own errors, so this is a fault of the engine.
+        std::fprintf(stderr, "zubrun: the interpreter stopped with an unhandled exception\n");
+    }
+    __atomic_store_n(&g_variable_block[vb::HOST_FLAGS], 0, __ATOMIC_RELEASE);
+    s_thread_ended.store(true, std::memory_order_release);
+    wake_host();
+    return nullptr;
+}
+
+}
+
+uint32_t request_commit(uint32_t top)
+{
+    return send_request(RequestKind::Commit, top);
+}
+
+void request_caret_refresh()
+{
+    send_request(RequestKind::CaretRefresh, 0);
+}
+
+void request_close()
+{
+    s_close_requested.store(true, std::memory_order_release);
+    wake_host();
+}
+
+void client_size(int32_t& width, int32_t& height)
+{
+    width = s_client_width.load(std::memory_order_relaxed);
+    height = s_client_height.load(std::memory_order_relaxed);
+}
+
+void set_client_size(int32_t width, int32_t height)
+{
+    s_client_width.store(width, std::memory_order_relaxed);
+    s_client_height.store(height, std::memory_order_relaxed);
+}
+
+bool create_screen_resources(int32_t width, int32_t height, char const** failure)
+{
+    if (!g_shadow_screen.create(SHADOW_WIDTH, SHADOW_HEIGHT)) {
+        *failure = "Cannot create bitmap for shadow screen";
+        return false;
+    }
+    g_character_map = static_cast<uint8_t*>(std::malloc(MAP_SIZE));
+    if (!g_character_map) {
+        g_shadow_screen.destroy();
+        *failure = "Cannot create screen character map";
+        return false;
+    }
+    std::memset(g_character_map, ' ', MAP_SIZE);
+    Font const& font = default_font();
+    g_geometry.cell_width = font.cell_width();
+    g_geometry.cell_height = font.cell_height();
+    reset_palette();
+    g_geometry.width = width;
+    g_geometry.height = height;
+    set_client_size(width, height);
+    return true;
+}
+
+void destroy_screen_resources()
+{
+    g_shadow_screen.destroy();
+    std::free(g_character_map);
+    g_character_map = nullptr;
+}
+
+void publish_host_handles(uint32_t window, uint32_t cursor)
+{
+    set_vb_word(912, window);                              // @hwnd%
+    set_vb_word(836, address_value(&g_shadow_screen));     // @memhdc%
+    set_vb_word(898, address_value(g_palette));            // @hpal%
+    set_vb_word(940, cursor);                              // @hcsr%
+    set_vb_word(955, 0);                                   // @ispal%: not palette-based
+}
+
+bool start_interpreter_thread(bool no_program)
+{
+    s_no_program = no_program;
+    s_close_requested = false;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, INTERPRETER_STACK_SIZE);
+    s_thread_ended = false;
+    s_thread_running = true;
+    bool ok = pthread_create(&s_thread, &attributes, interpreter_thread_main, nullptr) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!ok) {
+        s_thread_running = false;
+        s_thread_ended = true;
+    }
+    return ok;
+}
+
+bool interpreter_thread_ended()
+{
+    return s_thread_ended.load(std::memory_order_acquire);
+}
+
+void serve_requests()
+{
+    std::lock_guard lock(s_slot.mutex);
+    if (s_slot.kind == RequestKind::None || s_slot.done)
+        return;
+    s_slot.result = answer(s_slot.kind, s_slot.argument);
+    s_slot.kind = RequestKind::None;
+    s_slot.done = true;
+    s_slot.answered.notify_all();
+}
+
+bool take_close_request()
+{
+    return s_close_requested.exchange(false, std::memory_order_acq_rel);
+}
+
+void set_host_waker(void (*waker)())
+{
+    s_waker = waker;
+}
+
+void wait_for_host_work(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock lock(s_slot.mutex);
+    s_slot.work.wait_until(lock, deadline, [] {
+        return (s_slot.kind != RequestKind::None && !s_slot.done) || s_close_requested.load() || s_thread_ended.load();
+    });
+}
+
+void set_caret_refresh_handler(void (*handler)())
+{
+    s_caret_refresh = handler;
+}
+
+void host_timer_tick()
+{
+    set_host_flags(host_flag::FLASH);
+    // FIXME: queue an ON TIME event (variable block offset 388) once the
+    // event queue exists.
+}
+
+bool host_close_box()
+{
+    if (vb_word(vb::ON_CLOSE) == 0)
+        return true;
+    // FIXME: queue an ON CLOSE event for the handler once the event queue
+    // exists.
+    return false;
+}
+
+void stop_interpreter_thread(void (*pump)())
+{
+    if (!s_thread_running.load())
+        return;
+    if (!interpreter_thread_ended()) {
+        set_host_flags(host_flag::QUIT);
+        while (host_flags() != 0 && !interpreter_thread_ended()) {
+            serve_requests();
+            if (pump)
+                pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    // The thread ends right after clearing the flags; keep answering until
+    // it has.
+    while (!interpreter_thread_ended()) {
+        serve_requests();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    pthread_join(s_thread, nullptr);
+    s_thread_running = false;
+}
+
+}

@@ -1,0 +1,354 @@
+#include "host/keyboard.h"
+
+#include "engine/memory.h"
+#include "screen/font.h"
+#include "screen/vdu.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <thread>
+
+namespace zub {
+
+namespace {
+
+std::atomic<bool> s_input_ended { false };
+void (*s_wait_poll)() = nullptr;
+
+// The ring, or null until the interpreter has set up its workspace (it
+// stores the ring's address in the variable block).
+uint8_t* ring()
+{
+    uint32_t address = __atomic_load_n(reinterpret_cast<uint32_t*>(g_variable_block + vb::KEY_QUEUE), __ATOMIC_ACQUIRE);
+    return address ? address_of(address) : nullptr;
+}
+
+uint8_t load_index(uint32_t offset)
+{
+    return __atomic_load_n(&g_variable_block[offset], __ATOMIC_ACQUIRE);
+}
+
+void store_index(uint32_t offset, uint8_t value)
+{
+    __atomic_store_n(&g_variable_block[offset], value, __ATOMIC_RELEASE);
+}
+
+// The function-key string number of [code], or -1 when it has none.
+int string_number(uint8_t code)
+{
+    if (code >= 144 && code <= 155)
+        return code - 144;
+    if (code >= 136 && code <= 143)
+        return code - 124;
+    if (code >= 128 && code <= 135)
+        return code - 112;
+    return -1;
+}
+
+// Algorithm 1 of the reader: a code with a non-empty function-key string
+// starts a replay of it and gives its first character.
+uint8_t replace_function_key(uint8_t code)
+{
+    int n = string_number(code);
+    if (n < 0) [[likely]]
+        return code;
+    uint8_t const* area = address_of(g_memory.base + workspace::FUNCTION_KEYS);
+    // Walk the 24 packed strings; an area whose strings run past its 256
+    // bytes is not well-formed and replaces nothing.
+    uint32_t offset = 0, start = 0, length = 0;
+    for (int i = 0; i < 24; ++i) {
+        if (offset >= 256)
+            return code;
+        if (i == n) {
+            start = offset + 1;
+            length = area[offset];
+        }
+        offset += 1 + area[offset];
+    }
+    if (offset > 256 || length == 0)
+        return code;
+    set_vb_word(vb::REPLAY_POINTER, address_value(area + start + 1));
+    g_variable_block[vb::REPLAY_COUNT] = uint8_t(length - 1);
+    return area[start];
+}
+
+void sleep_ms(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The poll of a waiting read; true when the wait is to end with 27.
+bool poll_while_waiting()
+{
+    if (s_wait_poll)
+        s_wait_poll();
+    return host_flags() & (host_flag::ESCAPE | host_flag::QUIT);
+}
+
+// Queues the code of a character typed in the window.
+void queue_typed(uint8_t code)
+{
+    if (code == key::ESCAPE)
+        press_escape();
+    else
+        queue_key(code);
+}
+
+int32_t s_wheel_total = 0;
+
+KeyAction key_down(SDL_Keysym const& keysym)
+{
+    bool shift = keysym.mod & KMOD_SHIFT;
+    bool ctrl = keysym.mod & KMOD_CTRL;
+    // The right Alt key may be AltGr, which types characters.
+    bool alt = keysym.mod & KMOD_LALT;
+    SDL_Keycode sym = keysym.sym;
+
+    int function = 0;
+    if (sym >= SDLK_F1 && sym <= SDLK_F12)
+        function = int(sym - SDLK_F1) + 1;
+    else if (sym >= SDLK_F13 && sym <= SDLK_F16)
+        function = int(sym - SDLK_F13) + 13;
+    if (function) {
+        if (alt) {
+            queue_key(uint8_t(192 + function));
+            return function == 4 ? KeyAction::Close : KeyAction::None;
+        }
+        queue_key(uint8_t(key::F0 + function + (shift ? 16 : ctrl ? 32 : 0)));
+        return KeyAction::None;
+    }
+    if (sym == SDLK_ESCAPE) {
+        press_escape();
+        return KeyAction::None;
+    }
+    if (alt)
+        return KeyAction::None;
+
+    switch (sym) {
+    case SDLK_HOME: queue_key(uint8_t(key::HOME + (ctrl ? 26 : 0))); break;
+    case SDLK_END: queue_key(uint8_t(key::END + (ctrl ? 26 : 0))); break;
+    case SDLK_PAGEUP: queue_key(uint8_t(key::PAGE_UP + (ctrl ? 26 : 0))); break;
+    case SDLK_PAGEDOWN: queue_key(uint8_t(key::PAGE_DOWN + (ctrl ? 26 : 0))); break;
+    case SDLK_INSERT: queue_key(key::INSERT); break;
+    case SDLK_DELETE: queue_key(key::DELETE); break;
+    case SDLK_LEFT: queue_key(ctrl ? 128 : key::LEFT); break;
+    case SDLK_RIGHT: queue_key(ctrl ? 129 : key::RIGHT); break;
+    case SDLK_DOWN: queue_key(key::DOWN); break;
+    case SDLK_UP: queue_key(key::UP); break;
+    // The control characters a key gives; printable ones come as text.
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: queue_key(ctrl ? 10 : 13); break;
+    case SDLK_BACKSPACE: queue_key(ctrl ? 127 : 8); break;
+    case SDLK_TAB:
+        // Ctrl+Tab is the window's hot key.
+        if (ctrl)
+            return KeyAction::CopyScreenText;
+        queue_key(shift ? key::SHIFT_TAB : 9);
+        break;
+    default:
+        if (ctrl && sym >= SDLK_a && sym <= SDLK_z)
+            queue_typed(uint8_t(sym - SDLK_a + 1));
+        else if (ctrl && sym >= SDLK_LEFTBRACKET && sym <= SDLK_RIGHTBRACKET)
+            queue_typed(uint8_t(sym - SDLK_LEFTBRACKET + 27));
+        break;
+    }
+    return KeyAction::None;
+}
+
+void text_input(char const* text)
+{
+    if (SDL_GetModState() & KMOD_LALT)
+        return;
+    // Decode the UTF-8 text; characters outside the character set are lost.
+    auto p = reinterpret_cast<uint8_t const*>(text);
+    while (*p) {
+        uint32_t u = *p++;
+        int extra = u >= 0xF0 ? 3 : u >= 0xE0 ? 2 : u >= 0xC0 ? 1 : 0;
+        if (extra)
+            u &= 0x3F >> extra;
+        for (; extra && (*p & 0xC0) == 0x80; --extra)
+            u = u << 6 | (*p++ & 0x3F);
+        if (auto code = code_of_unicode(u); code && *code >= 32)
+            queue_typed(*code);
+    }
+}
+
+void mouse_wheel(SDL_MouseWheelEvent const& wheel)
+{
+    // One notch is 120 units; away from the user is positive.
+    float notches = wheel.preciseY;
+    if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+        notches = -notches;
+    s_wheel_total += int32_t(notches * 120.0f);
+    while (s_wheel_total > 119) {
+        queue_key(key::WHEEL_AWAY);
+        s_wheel_total -= 120;
+    }
+    while (s_wheel_total < -119) {
+        queue_key(key::WHEEL_TOWARDS);
+        s_wheel_total += 120;
+    }
+}
+
+}
+
+bool queue_key(uint8_t code)
+{
+    uint8_t* queue = ring();
+    if (!queue)
+        return false;
+    uint8_t write = g_variable_block[vb::KEY_WRITE];
+    if (uint8_t(write + 1) == load_index(vb::KEY_READ))
+        return false; // FIXME: the warning beep of a lost key.
+    queue[write] = code;
+    store_index(vb::KEY_WRITE, uint8_t(write + 1));
+    return true;
+}
+
+bool key_queue_has_room()
+{
+    return ring() && uint8_t(g_variable_block[vb::KEY_WRITE] + 1) != load_index(vb::KEY_READ);
+}
+
+bool key_queue_empty()
+{
+    return ring() && g_variable_block[vb::KEY_WRITE] == load_index(vb::KEY_READ);
+}
+
+void press_escape()
+{
+    if (host_flags() & host_flag::ESCAPE_DISABLED)
+        queue_key(key::ESCAPE);
+    else
+        set_host_flags(host_flag::ESCAPE);
+}
+
+KeyAction handle_key_event(SDL_Event const& event)
+{
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        return key_down(event.key.keysym);
+    case SDL_TEXTINPUT:
+        text_input(event.text.text);
+        break;
+    case SDL_MOUSEWHEEL:
+        mouse_wheel(event.wheel);
+        break;
+    default:
+        break;
+    }
+    return KeyAction::None;
+}
+
+void flush_key_queue()
+{
+    g_variable_block[vb::REPLAY_COUNT] = 0;
+    store_index(vb::KEY_READ, load_index(vb::KEY_WRITE));
+}
+
+std::optional<uint8_t> take_key()
+{
+    uint8_t* queue = ring();
+    uint8_t read = g_variable_block[vb::KEY_READ];
+    if (!queue || read == load_index(vb::KEY_WRITE))
+        return std::nullopt;
+    uint8_t code = queue[read];
+    store_index(vb::KEY_READ, uint8_t(read + 1));
+    return code;
+}
+
+std::optional<uint8_t> read_key()
+{
+    // FIXME: the *INPUT channel comes first once channels exist.
+    uint8_t& count = g_variable_block[vb::REPLAY_COUNT];
+    if (count) {
+        uint32_t pointer = vb_word(vb::REPLAY_POINTER);
+        set_vb_word(vb::REPLAY_POINTER, pointer + 1);
+        --count;
+        return *address_of(pointer);
+    }
+    auto code = take_key();
+    if (!code)
+        return std::nullopt;
+    return replace_function_key(*code);
+}
+
+uint8_t wait_key()
+{
+    // FIXME: an open *EXEC channel is read first once channels exist.
+    flush_output();
+    for (;;) {
+        if (auto code = read_key())
+            return *code;
+        if (input_ended()) {
+            // The reader has queued its last key before saying so.
+            if (auto code = read_key())
+                return *code;
+            if (!(host_flags() & host_flag::ESCAPE_DISABLED))
+                set_host_flags(host_flag::ESCAPE);
+            return key::ESCAPE;
+        }
+        sleep_ms(20);
+        if (poll_while_waiting())
+            return key::ESCAPE;
+    }
+}
+
+std::optional<uint8_t> wait_key_for(int32_t centiseconds)
+{
+    flush_output();
+    // One 40 ms step per 4.12 centiseconds, rounded to the nearest step.
+    uint32_t steps = uint32_t((uint64_t(uint32_t(centiseconds)) * 1042617139u + 0x80000000u) >> 32);
+    for (;;) {
+        if (auto code = read_key())
+            return code;
+        if (steps == 0)
+            return std::nullopt;
+        sleep_ms(40);
+        --steps;
+        if (poll_while_waiting())
+            return key::ESCAPE;
+    }
+}
+
+int32_t inkey(int32_t n)
+{
+    if (n < 0)
+        return key_is_down(n) ? -1 : 0;
+    auto code = wait_key_for(n);
+    return code ? int32_t(*code) : -1;
+}
+
+std::optional<uint8_t> inkey_character(int32_t n)
+{
+    if (n < 0)
+        return key_is_down(n) ? std::nullopt : std::optional<uint8_t>(0);
+    return wait_key_for(n);
+}
+
+bool key_is_down(int32_t n)
+{
+    // The entry of the negative INKEY table: INKEY(-1) is entry 0, and only
+    // the low byte of n counts.
+    [[maybe_unused]] int index = ~uint8_t(n) & 127;
+    // FIXME: the table of keys and the key state.
+    return false;
+}
+
+void set_key_wait_poll(void (*poll)())
+{
+    s_wait_poll = poll;
+}
+
+void set_input_ended()
+{
+    s_input_ended.store(true, std::memory_order_release);
+}
+
+bool input_ended()
+{
+    return s_input_ended.load(std::memory_order_acquire);
+}
+
+}

@@ -1,0 +1,224 @@
+#include "host/line_editor.h"
+
+#include "engine/interpreter.h"
+#include "engine/memory.h"
+#include "host/keyboard.h"
+#include "screen/vdu.h"
+
+#include <cstring>
+
+namespace zub {
+
+namespace {
+
+constexpr uint8_t CR = 13;
+constexpr uint32_t MAX_LINE = 255;
+
+// Key codes the editor acts on.
+namespace key {
+constexpr uint8_t DELETE_BACK = 8;
+constexpr uint8_t CUT_TO_END = 10;
+constexpr uint8_t RETURN = 13;
+constexpr uint8_t CUT_TO_START = 21;
+constexpr uint8_t ESCAPE = 27;
+constexpr uint8_t RUBOUT = 127;
+constexpr uint8_t HOME = 130;
+constexpr uint8_t END = 131;
+constexpr uint8_t INSERT = 134;
+constexpr uint8_t DELETE = 135;
+constexpr uint8_t LEFT = 136;
+constexpr uint8_t RIGHT = 137;
+constexpr uint8_t DOWN = 138;
+constexpr uint8_t UP = 139;
+constexpr uint8_t WHEEL_TOWARDS = 140;
+constexpr uint8_t WHEEL_AWAY = 141;
+}
+
+// The characters across the text viewport: the step of the Up and Down keys.
+uint32_t viewport_columns()
+{
+    VduVariables const& vdu = vdu_variables();
+    int32_t cell = g_geometry.cell_width > 0 ? g_geometry.cell_width : 8;
+    int32_t columns = (vdu.text_right - vdu.text_left) / cell;
+    return columns > 0 ? uint32_t(columns) : 0;
+}
+
+bool overtype()
+{
+    return (vdu_variables().vdu_flags & vdu_flag::OVERTYPE) != 0;
+}
+
+class LineEditor {
+public:
+    explicit LineEditor(uint8_t* buffer)
+        : m_text(buffer)
+    {
+    }
+
+    void run()
+    {
+        for (;;) {
+            uint8_t code = wait_key();
+            uint8_t flags = host_flags();
+            // A wait that ended for Escape or quit (or, headless, for the end
+            // of the input) ends the line with the Escape error.
+            if ((flags & (host_flag::QUIT | host_flag::ESCAPE)) || (code == key::ESCAPE && input_ended())) {
+                finish();
+                escape_error();
+            }
+            // Keys completing a VDU sequence are its parameters, not text.
+            if (!vdu_idle()) {
+                oswrch(code);
+                continue;
+            }
+            if (code == key::RETURN) {
+                finish();
+                oswrch(10);
+                return;
+            }
+            edit(code);
+        }
+    }
+
+private:
+    void edit(uint8_t code)
+    {
+        switch (code) {
+        case key::LEFT:
+            move_left(1);
+            return;
+        case key::RIGHT:
+            move_right(1);
+            return;
+        case key::UP:
+            move_left(viewport_columns());
+            return;
+        case key::DOWN:
+            move_right(viewport_columns());
+            return;
+        case key::HOME:
+            move_left(m_position);
+            return;
+        case key::END:
+            move_right(m_length - m_position);
+            return;
+        case key::DELETE_BACK:
+        case key::RUBOUT:
+            if (m_position > 0) {
+                move_left(1);
+                remove(m_position, 1);
+            }
+            return;
+        case key::DELETE:
+            if (m_position < m_length)
+                remove(m_position, 1);
+            return;
+        case key::CUT_TO_START: {
+            uint32_t count = m_position;
+            move_left(count);
+            remove(0, count);
+            return;
+        }
+        case key::CUT_TO_END:
+            remove(m_position, m_length - m_position);
+            return;
+        case key::INSERT:
+            // FIXME: the cursor shape follows the mode once the VDU driver
+            // offers its cursor-shape reset.
+            vdu_variables().vdu_flags ^= vdu_flag::OVERTYPE;
+            return;
+        case key::WHEEL_TOWARDS:
+        case key::WHEEL_AWAY:
+            return;
+        default:
+            break;
+        }
+        if (code < 32) {
+            oswrch(code);
+            return;
+        }
+        store(code);
+    }
+
+    void move_left(uint32_t count)
+    {
+        count = count < m_position ? count : m_position;
+        for (uint32_t i = 0; i < count; ++i)
+            oswrch(8);
+        m_position -= count;
+    }
+
+    void move_right(uint32_t count)
+    {
+        uint32_t room = m_length - m_position;
+        count = count < room ? count : room;
+        for (uint32_t i = 0; i < count; ++i)
+            oswrch(m_text[m_position++]);
+    }
+
+    // Sends the line from the editing position to its end, [blanks] spaces
+    // after it, and moves the screen cursor back to the editing position.
+    void redraw_tail(uint32_t blanks)
+    {
+        for (uint32_t i = m_position; i < m_length; ++i)
+            oswrch(m_text[i]);
+        for (uint32_t i = 0; i < blanks; ++i)
+            oswrch(' ');
+        for (uint32_t i = m_position; i < m_length + blanks; ++i)
+            oswrch(8);
+    }
+
+    void remove(uint32_t at, uint32_t count)
+    {
+        if (count == 0)
+            return;
+        std::memmove(m_text + at, m_text + at + count, m_length - at - count);
+        m_length -= count;
+        redraw_tail(count);
+    }
+
+    void store(uint8_t code)
+    {
+        if (overtype() || m_position == m_length) {
+            if (m_position >= MAX_LINE) {
+                oswrch(7);
+                return;
+            }
+            m_text[m_position++] = code;
+            if (m_position > m_length)
+                m_length = m_position;
+            oswrch(code);
+            return;
+        }
+        // Inserting into a full line loses its last character.
+        uint32_t kept = m_length < MAX_LINE ? m_length : MAX_LINE - 1;
+        std::memmove(m_text + m_position + 1, m_text + m_position, kept - m_position);
+        m_text[m_position++] = code;
+        m_length = kept + 1;
+        oswrch(code);
+        redraw_tail(1);
+    }
+
+    void finish()
+    {
+        for (uint32_t i = m_position; i < m_length; ++i)
+            oswrch(m_text[i]);
+        m_position = m_length;
+        m_text[m_length] = CR;
+        oswrch(CR);
+    }
+
+    uint8_t* m_text;
+    uint32_t m_length = 0;
+    uint32_t m_position = 0;
+};
+
+}
+
+void read_line(uint8_t* buffer)
+{
+    LineEditor editor(buffer);
+    editor.run();
+}
+
+}

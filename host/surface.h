@@ -1,0 +1,128 @@
+#pragma once
+// The drawing surface: a block of 32-bit pixels (0x00RRGGBB, y downwards)
+// with the drawing state a device context keeps (clip rectangle, text and
+// background colours) and the operations the screen code draws with. The
+// shadow screen, 1600 x 1200 pixels, is the one the window shows.
+//
+// Every operation clips to the clip rectangle, which never extends beyond
+// the pixels. Rectangles exclude their right and bottom edges.
+
+#include "screen/palette.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zub {
+
+struct Rect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+
+    bool empty() const { return right <= left || bottom <= top; }
+    int32_t width() const { return right - left; }
+    int32_t height() const { return bottom - top; }
+};
+
+// Returns the part of [a] that lies inside [b].
+Rect intersect(Rect a, Rect b);
+
+// Returns the smallest rectangle holding [a] and [b]; an empty one adds nothing.
+Rect unite(Rect a, Rect b);
+
+// How copied pixels combine with the destination.
+enum class RasterOp : uint8_t {
+    Copy, // SRCCOPY
+    Or,   // SRCPAINT
+    And,  // SRCAND
+    Xor,  // SRCINVERT
+};
+
+// A 1-bit glyph mask: [height] rows of [pitch] bytes, bit 7 of the first
+// byte the leftmost pixel. A set bit is drawn in the text colour.
+struct GlyphMask {
+    uint8_t const* bits = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t pitch = 1;
+};
+
+class Surface {
+public:
+    Surface() = default;
+    Surface(Surface const&) = delete;
+    Surface& operator=(Surface const&) = delete;
+    ~Surface() { destroy(); }
+
+    // Allocates [width] x [height] pixels, all white, and resets the drawing
+    // state. Returns false when the memory cannot be had.
+    bool create(int32_t width, int32_t height);
+    void destroy();
+
+    bool exists() const { return m_pixels != nullptr; }
+    int32_t width() const { return m_width; }
+    int32_t height() const { return m_height; }
+    Rect bounds() const { return { 0, 0, m_width, m_height }; }
+    uint32_t* row(int32_t y) { return m_pixels + size_t(y) * size_t(m_width); }
+    uint32_t const* row(int32_t y) const { return m_pixels + size_t(y) * size_t(m_width); }
+
+    // The clip rectangle; [rect] is limited to the pixels.
+    void set_clip(Rect rect) { m_clip = intersect(rect, bounds()); }
+    void reset_clip() { m_clip = bounds(); }
+    Rect clip() const { return m_clip; }
+
+    // The colours opaque text is drawn in: glyph pixels in the text colour,
+    // the rest of the cell in the background colour. A fresh surface draws
+    // black on white.
+    void set_text_colour(Colour colour) { m_text_colour = colour; }
+    void set_background_colour(Colour colour) { m_background_colour = colour; }
+    Colour text_colour() const { return m_text_colour; }
+    Colour background_colour() const { return m_background_colour; }
+
+    // Returns the pixel at ([x], [y]), or 0xFFFFFFFF (no colour) outside the
+    // clip rectangle.
+    uint32_t pixel(int32_t x, int32_t y) const;
+    // Sets the pixel at ([x], [y]) to [colour], inside the clip rectangle.
+    void set_pixel(int32_t x, int32_t y, Colour colour);
+
+    // Sets every pixel of [rect] to [colour].
+    void fill_rect(Rect rect, Colour colour);
+
+    // Inverts every pixel of [rect].
+    void invert_rect(Rect rect);
+
+    // Combines the [from] rectangle of [source] into this surface with its
+    // top-left corner at ([x], [y]), by [op]. [source] may be this surface,
+    // also with the two rectangles overlapping.
+    void copy_rect(Surface const& source, Rect from, int32_t x, int32_t y, RasterOp op);
+
+    // Moves the pixels inside [rect] by [dy] rows (negative: up), keeping
+    // them inside it; the rows uncovered are left as they were.
+    void scroll_rect(Rect rect, int32_t dy);
+
+    // Draws [glyph] with its top-left corner at ([x], [y]) in the text
+    // colour. Opaque drawing first fills the [cell_width] x [cell_height]
+    // cell there with the background colour.
+    void draw_glyph_opaque(int32_t x, int32_t y, int32_t cell_width, int32_t cell_height, GlyphMask const& glyph);
+    void draw_glyph_transparent(int32_t x, int32_t y, GlyphMask const& glyph, Colour colour);
+
+private:
+    uint32_t* m_pixels = nullptr;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    Rect m_clip;
+    Colour m_text_colour = rgb(0, 0, 0);
+    Colour m_background_colour = rgb(255, 255, 255);
+};
+
+constexpr int32_t SHADOW_WIDTH = 1600;
+constexpr int32_t SHADOW_HEIGHT = 1200;
+constexpr uint32_t WHITE = 0x00FFFFFF;
+
+// The shadow screen: drawn by the interpreter thread, copied to the window
+// by the main thread without a lock (a paint may show a half-drawn picture
+// until the next invalidation repaints it).
+extern Surface g_shadow_screen;
+
+}

@@ -1,0 +1,264 @@
+#include "program/source.h"
+
+#include "program/tokeniser.h"
+#include "program/tokens.h"
+
+namespace zub {
+
+namespace {
+
+constexpr uint8_t CR = 0x0D;
+constexpr uint8_t LF = 0x0A;
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The three bytes after a line-number token lie in 0x40..0x7F.
+bool is_line_number_byte(uint8_t b)
+{
+    return b >= 0x40 && b <= 0x7F;
+}
+
+// A body byte that lists as a keyword or a decimal line number, with the
+// spellings it may be listed in. Spelling 0 is the keyword in capitals (or
+// the decimal number); with the lower-case option the keyword in lower case
+// comes next; the last is the byte itself (or the four bytes of the token).
+struct Piece {
+    uint8_t offset;
+    uint8_t choice;
+    uint8_t choices;
+};
+
+// Finds the bytes of [body] that list as keywords or line numbers. String
+// literals, REM and DATA text and star commands are text, kept as they are.
+// This follows the tokeniser's flags closely enough for tokenised programs;
+// the check in list_line catches the rest.
+int find_pieces(uint8_t const* body, int size, bool lower_case, Piece* pieces)
+{
+    int count = 0;
+    bool string = false, statement = true;
+    for (int i = 0; i < size; ++i) {
+        uint8_t b = body[i];
+        if (string) {
+            string = b != '"';
+            continue;
+        }
+        if (b == '"') {
+            string = true;
+            statement = false;
+            continue;
+        }
+        if (b == ' ' || b == ',')
+            continue;
+        if (b == uint8_t(Token::LineNumber) && i + 3 < size && is_line_number_byte(body[i + 1])
+            && is_line_number_byte(body[i + 2]) && is_line_number_byte(body[i + 3])) {
+            pieces[count++] = { uint8_t(i), 0, 2 };
+            i += 3;
+            continue;
+        }
+        if (statement && b == '*')
+            return count;
+        statement = false;
+        if (keyword_text(b)) {
+            // LF cannot stand in a text line, so TINT is always spelt out.
+            uint8_t choices = uint8_t(1 + (lower_case ? 1 : 0) + (b != LF ? 1 : 0));
+            pieces[count++] = { uint8_t(i), 0, choices };
+            Token t = Token(b);
+            if (t == Token::Rem || t == Token::Data)
+                return count;
+            if (t == Token::Then || t == Token::Else || t == Token::Repeat || t == Token::Error)
+                statement = true;
+        } else if (b == ':') {
+            statement = true;
+        }
+    }
+    return count;
+}
+
+// Writes [body] as text with each piece in its chosen spelling. With
+// [whole_lines] a CR or LF in the body ends the text, which must stay one
+// line.
+std::string render(uint8_t const* body, int size, Piece const* pieces, int count, bool lower_case,
+                   bool whole_lines)
+{
+    std::string text;
+    int next = 0;
+    for (int i = 0; i < size; ++i) {
+        uint8_t b = body[i];
+        if (next < count && pieces[next].offset == i) {
+            Piece const& piece = pieces[next++];
+            if (b == uint8_t(Token::LineNumber)) {
+                if (piece.choice == 0)
+                    text += std::to_string(decode_line_number(body + i + 1));
+                else
+                    text.append(reinterpret_cast<char const*>(body + i), 4);
+                i += 3;
+                continue;
+            }
+            bool lower = piece.choice == 1 && lower_case;
+            if (piece.choice != 0 && !lower) {
+                text += char(b);
+                continue;
+            }
+            char const* keyword = keyword_text(b);
+            for (; *keyword; ++keyword)
+                text += lower && *keyword >= 'A' && *keyword <= 'Z' ? char(*keyword | 0x20) : *keyword;
+            continue;
+        }
+        if (whole_lines && (b == CR || b == LF))
+            break;
+        text += char(b);
+    }
+    return text;
+}
+
+// Tokenises [text] as the body of a source line and compares it with
+// [body]. Returns -1 when they are the same, else the first body offset
+// that differs.
+int compare(std::string const& text, uint8_t const* body, int size, bool lower_case)
+{
+    std::string input = text;
+    input += char(CR);
+    uint8_t buffer[TOKENISE_BUFFER];
+    size_t length;
+    Error error;
+    bool ok = tokenise_into(reinterpret_cast<uint8_t const*>(input.data()), buffer, TokeniseMode::Statement,
+                            lower_case, length, error);
+    int n = int(length);
+    int i = 0;
+    while (i < n && i < size && buffer[i] == body[i])
+        ++i;
+    return ok && i == n && i == size ? -1 : i;
+}
+
+// The spelling of the body of [line] as list_line describes it.
+std::string list_body(uint8_t const* body, int size, bool lower_case)
+{
+    Piece pieces[MAX_BODY] {};
+    int count = find_pieces(body, size, lower_case, pieces);
+    std::string first = render(body, size, pieces, count, lower_case, false);
+
+    // A source line drops the spaces that begin its body, and it cannot hold
+    // a CR or an LF (TINT, 0x0A, is spelt out, never written as itself).
+    if ((size > 0 && body[0] == ' ') || first.find_first_of("\r\n") != std::string::npos)
+        return render(body, size, pieces, count, lower_case, true);
+
+    // Spelling a keyword out gives its token back unless its context differs
+    // from the one it was tokenised in: a lower-case statement form before a
+    // name character, a token byte that stood as a character after a name.
+    // Each mismatch moves the piece that caused it to its next spelling,
+    // ending with the byte itself, which the tokeniser always keeps.
+    std::string text = first;
+    for (;;) {
+        int mismatch = compare(text, body, size, lower_case);
+        if (mismatch < 0)
+            return text;
+        int chosen = -1;
+        for (int k = count; k-- > 0;) {
+            if (pieces[k].offset <= mismatch && pieces[k].choice + 1 < pieces[k].choices) {
+                chosen = k;
+                break;
+            }
+        }
+        // A keyword met by the text before it: "GE" and the TO token read
+        // back as GET and O.
+        for (int k = 0; k < count && chosen < 0; ++k) {
+            if (pieces[k].offset > mismatch && pieces[k].choice + 1 < pieces[k].choices)
+                chosen = k;
+        }
+        if (chosen < 0)
+            return first;
+        ++pieces[chosen].choice;
+        text = render(body, size, pieces, count, lower_case, false);
+    }
+}
+
+}
+
+SourceResult tokenise_source(std::string_view text, bool lower_case)
+{
+    SourceResult result;
+    std::vector<uint8_t>& image = result.image;
+    std::string input;
+    uint8_t buffer[TOKENISE_BUFFER];
+    size_t pos = 0;
+    int text_line = 0;
+    while (pos < text.size()) {
+        ++text_line;
+        size_t end = text.find_first_of("\r\n", pos);
+        size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos)
+            end = text.size();
+        else if (text[end] == '\r' && next < text.size() && text[next] == '\n')
+            ++next;
+        std::string_view source = text.substr(pos, end - pos);
+        pos = next;
+
+        size_t i = 0;
+        while (i < source.size() && source[i] == ' ')
+            ++i;
+        uint32_t number = 0;
+        for (; i < source.size() && is_digit(source[i]); ++i) {
+            number = number * 10 + uint32_t(source[i] - '0');
+            if (number > 65535) {
+                result.line = text_line;
+                result.message = error_message(Error::NumberTooBig);
+                result.image.clear();
+                return result;
+            }
+        }
+        while (i < source.size() && source[i] == ' ')
+            ++i;
+        input.assign(source.substr(i));
+        input += char(CR);
+
+        size_t length;
+        Error error;
+        if (!tokenise_into(reinterpret_cast<uint8_t const*>(input.data()), buffer, TokeniseMode::Statement,
+                           lower_case, length, error)) {
+            result.line = text_line;
+            result.message = error_message(error);
+            result.image.clear();
+            return result;
+        }
+        image.push_back(uint8_t(length + LINE_OVERHEAD));
+        image.push_back(uint8_t(number));
+        image.push_back(uint8_t(number >> 8));
+        image.insert(image.end(), buffer, buffer + length);
+        image.push_back(CR);
+    }
+    image.push_back(0x00);
+    image.push_back(0xFF);
+    image.push_back(0xFF);
+    result.ok = true;
+    return result;
+}
+
+std::string list_line(uint8_t const* line, bool lower_case)
+{
+    int size = line[0] >= LINE_OVERHEAD ? line[0] - LINE_OVERHEAD : 0;
+    std::string body = list_body(line + 3, size, lower_case);
+    uint16_t number = line_number(line);
+    if (number == 0) {
+        // Leading digits would be read back as a line number.
+        return !body.empty() && is_digit(body[0]) ? "0 " + body : body;
+    }
+    std::string text = std::to_string(number);
+    if (!body.empty())
+        text += ' ' + body;
+    return text;
+}
+
+std::string list_program(uint8_t const* image, bool lower_case)
+{
+    std::string text;
+    for (uint8_t const* line = image; line[0] >= LINE_OVERHEAD; line = next_line(line)) {
+        text += list_line(line, lower_case);
+        text += '\n';
+    }
+    return text;
+}
+
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Plain-text programs: a source text becomes a program image, one program
+// line per text line, and an image is listed back as text that tokenises to
+// the same image.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zub {
+
+// The outcome of tokenising a source text: the image (lines and end marker)
+// when [ok], else the text line (from 1) and the message of the error.
+struct SourceResult {
+    bool ok = false;
+    std::vector<uint8_t> image;
+    int line = 0;
+    std::string message;
+};
+
+// Tokenises the source [text]. Each text line (ended by LF, CR LF or CR; a
+// last line without one counts) is an optional line number, decimal digits
+// after optional spaces, and a body whose leading spaces are dropped and
+// which is tokenised from the start of a statement, with the lower-case
+// option when [lower_case]. A number of 65536 or more is "Number too big".
+SourceResult tokenise_source(std::string_view text, bool lower_case);
+
+// The text of the line at [line]: "NUMBER BODY", or the body alone for an
+// unnumbered line. Tokens are spelt out and line-number tokens written in
+// decimal, so tokenise_source with the same [lower_case] gives the line back;
+// a byte whose spelling would not is written as itself, and a line no text
+// can give back (a body with leading spaces, a library header) is listed as
+// well as it can be.
+std::string list_line(uint8_t const* line, bool lower_case = false);
+
+// The text of the valid image at [image]: list_line of each line, each
+// ended by LF.
+std::string list_program(uint8_t const* image, bool lower_case = false);
+
+}

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Runs a program in the real window on a virtual X display: the window must
+# appear with the program's file name as its title, and Escape after the end
+# of the run must close it with exit code 0.
+# Usage: window.sh ZUBRUN
+set -u
+engine="$(realpath "$1")"
+
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "skipped: $tool is not installed"
+        exit 0
+    fi
+done
+
+work="$(mktemp -d)"
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# Let the server pick a free display and tell us its number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+unset ZUBRUN_HEADLESS
+
+printf 'PRINT "HELLO"\n' > "$work/hello.bas"
+(cd "$work" && exec "$engine" hello.bas </dev/null >"$work/stdout" 2>"$work/stderr") &
+app_pid=$!
+
+window=""
+for _ in $(seq 50); do
+    window="$(xdotool search --name '^hello\.bas$' 2>/dev/null | head -1)"
+    [ -n "$window" ] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "zubrun ended before its window appeared: $(cat "$work/stderr")"
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled hello.bas"
+
+# Give the program time to print and reach its end-of-run prompt.
+sleep 1
+if command -v import >/dev/null 2>&1; then
+    import -window "$window" "$work/window.png" 2>/dev/null && echo "screenshot taken"
+elif command -v xwd >/dev/null 2>&1; then
+    xwd -id "$window" -silent -out "$work/window.xwd" 2>/dev/null && echo "screenshot taken"
+fi
+
+xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool key --clearmodifiers Escape
+
+status=""
+for _ in $(seq 50); do
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+        wait "$app_pid"
+        status=$?
+        app_pid=""
+        break
+    fi
+    sleep 0.1
+done
+[ -n "$status" ] || fail "zubrun did not exit within 5 seconds of Escape"
+[ "$status" -eq 0 ] || fail "exit code $status: $(cat "$work/stderr")"
+echo "window test passed"
+exit 0

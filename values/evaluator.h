@@ -1,0 +1,138 @@
+#pragma once
+// The expression evaluator. It reads an expression straight from the
+// tokenised text at the text pointer and leaves the pointer at the first byte
+// that cannot continue the expression. Recursive descent over six binary
+// levels and a factor level; pending left operands live on the machine stack,
+// so an error simply unwinds them.
+//
+// Levels, lowest first: 1 OR EOR, 2 AND, 3 one relation or shift, 4 + -,
+// 5 * / MOD DIV, 6 ^, 7 the factor.
+
+#include "values/number.h"
+
+#include <cstdint>
+
+namespace zub {
+
+// A string value: [text] points at [length] (0..255) bytes. Strings built by
+// an operation live in the string accumulator and are overwritten by the next
+// one; a bare string variable's value points at its own storage and a string
+// constant without doubled quotes at the program text.
+struct StringRef {
+    uint8_t const* text;
+    uint32_t length;
+};
+
+// The result of an expression: a Number or a string.
+struct Value {
+    bool is_string;
+    Number number;
+    StringRef string;
+};
+
+inline Value number_value(Number n)
+{
+    Value v;
+    v.is_string = false;
+    v.number = n;
+    return v;
+}
+
+inline Value integer_value(int32_t i)
+{
+    return number_value(make_integer(i));
+}
+
+inline Value string_value(StringRef s)
+{
+    Value v;
+    v.is_string = true;
+    v.number = Number {};
+    v.string = s;
+    return v;
+}
+
+// Binary operator codes. ORDER: the codes are the low bits of the operator
+// spellings (tokens AND..OR, the characters * + - / ^), shared with the
+// compound assignments.
+#define ZUB_OPERATORS(X)        \
+    X(And, 0)                   \
+    X(Div, 1)                   \
+    X(Eor, 2)                   \
+    X(Mod, 3)                   \
+    X(Or, 4)                    \
+    X(LessEqual, 5)             \
+    X(NotEqual, 6)              \
+    X(GreaterEqual, 7)          \
+    X(Less, 8)                  \
+    X(Equal, 9)                 \
+    X(Times, 10)                \
+    X(Plus, 11)                 \
+    X(Greater, 12)              \
+    X(Minus, 13)                \
+    X(Power, 14)                \
+    X(Divide, 15)               \
+    X(ShiftLeft, 16)            \
+    X(ShiftLeftToo, 17)         \
+    X(ShiftRight, 18)           \
+    X(ShiftRightLogical, 19)
+
+enum class Operator : uint8_t {
+#define ZUB_ENUM(name, code) name = code,
+    ZUB_OPERATORS(ZUB_ENUM)
+#undef ZUB_ENUM
+};
+
+// The lowest native stack address the evaluator may reach; below it a factor
+// raises "No room" instead of letting recursion overflow the thread's stack.
+// 0 disables the check.
+extern uintptr_t g_native_stack_limit;
+
+// Sets g_native_stack_limit from the calling thread's stack bounds, keeping a
+// safety margin for the code that runs between two factors.
+void init_native_stack_limit();
+
+inline void skip_spaces(uint8_t const*& p)
+{
+    while (*p == ' ')
+        ++p;
+}
+
+// Evaluates the expression at [p]: a Number or a string.
+Value eval_expression(uint8_t const*& p);
+
+// Evaluates a numeric expression at [p]; a string raises "Type mismatch".
+Number eval_numeric(uint8_t const*& p);
+
+// Evaluates a numeric expression at [p] and truncates it to an integer.
+int32_t eval_integer(uint8_t const*& p);
+
+// Evaluates a string expression at [p]; a Number raises "Type mismatch".
+StringRef eval_string(uint8_t const*& p);
+
+// Evaluates one factor at [p] (a constant, variable, function, unary
+// operator or bracket), applying the room and native stack checks.
+Value eval_factor(uint8_t const*& p);
+Number eval_factor_numeric(uint8_t const*& p);
+int32_t eval_factor_integer(uint8_t const*& p);
+StringRef eval_factor_string(uint8_t const*& p);
+
+// Evaluates an expression at [p] followed by ")" ("Missing )" otherwise), the
+// text pointer being just after the "(".
+Value eval_bracket(uint8_t const*& p);
+
+// Applies the binary operator [op] to the Numbers [a] and [b] by the
+// arithmetic rules (integer handler when both are integers, else real).
+Number apply_operator(Operator op, Number a, Number b);
+
+// Reads a decimal constant at [p] (digits, ".", fraction, exponent), leaving
+// [p] after it. Reads exponents written "e" too when [lower_case] is set.
+// Returns integer 0 with [p] unmoved when no digit or "." is there.
+Number read_decimal(uint8_t const*& p, bool lower_case);
+
+// Compares the strings [s] and [t] byte by byte as unsigned values, the
+// shorter being smaller when one is a prefix of the other: negative, 0 or
+// positive.
+int compare_strings(StringRef s, StringRef t);
+
+}

@@ -1,0 +1,516 @@
+#include "values/functions.h"
+
+#include "engine/errors.h"
+#include "engine/memory.h"
+#include "engine/procedures.h"
+#include "host/keyboard.h"
+#include "program/tokens.h"
+#include "program/tokeniser.h"
+#include "system/time.h"
+#include "values/mathfn.h"
+#include "values/numtext.h"
+#include "values/random.h"
+#include "values/strings.h"
+#include "values/variables.h"
+
+#include <cstring>
+
+namespace zub {
+
+namespace {
+
+inline bool lower_case_option()
+{
+    return (g_variable_block[vb::OPTIONS] & OPTION_LOWER_CASE) != 0;
+}
+
+// The one place that answers for the functions this engine does not have
+// yet: they are not a valid factor.
+[[noreturn, gnu::cold]] Value not_built(uint8_t const*&)
+{
+    raise(Error::SyntaxError);
+}
+
+void expect_close(uint8_t const*& p)
+{
+    if (*p != ')')
+        raise(Error::MissingBracket);
+    ++p;
+}
+
+inline uint32_t load_word(uint8_t const* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The 1-based position of [t] in [s] from position [start] (0 and 1 both
+// mean the start); 0 when absent, when [t] is empty or [start] lies beyond
+// [s].
+int32_t find_string(StringRef s, StringRef t, uint32_t start)
+{
+    if (start == 0)
+        start = 1;
+    if (t.length == 0 || start > s.length || t.length > s.length - (start - 1))
+        return 0;
+    uint8_t const* end = s.text + s.length - t.length;
+    for (uint8_t const* at = s.text + start - 1; at <= end; ++at) {
+        at = static_cast<uint8_t const*>(std::memchr(at, t.text[0], size_t(end - at) + 1));
+        if (!at)
+            return 0;
+        if (std::memcmp(at, t.text, t.length) == 0)
+            return int32_t(at - s.text) + 1;
+    }
+    return 0;
+}
+
+Value fn_line_number(uint8_t const*& p)
+{
+    uint16_t number = decode_line_number(p);
+    p += 3;
+    return integer_value(number);
+}
+
+Value vb_word_value(uint32_t offset)
+{
+    return integer_value(int32_t(vb_word(offset)));
+}
+
+Value fn_page(uint8_t const*&) { return vb_word_value(vb::PAGE); }
+Value fn_lomem(uint8_t const*&) { return vb_word_value(vb::LOMEM); }
+Value fn_himem(uint8_t const*&) { return vb_word_value(vb::HIMEM); }
+Value fn_count(uint8_t const*&) { return vb_word_value(vb::COUNT); }
+Value fn_erl(uint8_t const*&) { return integer_value(vb_half(vb::ERL)); }
+Value fn_err(uint8_t const*&) { return integer_value(g_variable_block[vb::ERR]); }
+Value fn_true(uint8_t const*&) { return integer_value(BASIC_TRUE); }
+Value fn_false(uint8_t const*&) { return integer_value(BASIC_FALSE); }
+Value fn_pi(uint8_t const*&) { return number_value(pi_number()); }
+
+// TOP is written as the token TO followed by "P".
+Value fn_top(uint8_t const*& p)
+{
+    if (*p != 'P' && !(*p == 'p' && lower_case_option()))
+        raise(Error::SyntaxError);
+    ++p;
+    return vb_word_value(vb::TOP);
+}
+
+Value fn_not(uint8_t const*& p)
+{
+    return integer_value(~eval_factor_integer(p));
+}
+
+Value fn_time(uint8_t const*& p)
+{
+    if (*p == '$') {
+        ++p;
+        uint8_t* acc = string_accumulator();
+        read_time_string(acc);
+        return string_value(StringRef { acc, TIME_STRING_LENGTH });
+    }
+    return integer_value(read_time());
+}
+
+Value fn_fn(uint8_t const*& p)
+{
+    return call_function(p);
+}
+
+StringRef one_character(uint8_t c)
+{
+    uint8_t* acc = string_accumulator();
+    acc[0] = c;
+    return StringRef { acc, 1 };
+}
+
+Value fn_get(uint8_t const*&)
+{
+    return integer_value(wait_key());
+}
+
+Value fn_get_string(uint8_t const*& p)
+{
+    if (*p == '#')
+        return not_built(p);
+    return string_value(one_character(wait_key()));
+}
+
+// INKEY and INKEY$ with a negative argument test whether a key is held down.
+// FIXME: no key-state source exists yet, so no key ever reads as down.
+bool key_held(int32_t)
+{
+    return false;
+}
+
+Value fn_inkey(uint8_t const*& p)
+{
+    int32_t n = eval_factor_integer(p);
+    if (n < 0)
+        return integer_value(key_held(n) ? BASIC_TRUE : BASIC_FALSE);
+    std::optional<uint8_t> key = wait_key_for(n);
+    return integer_value(key ? int32_t(*key) : -1);
+}
+
+Value fn_inkey_string(uint8_t const*& p)
+{
+    int32_t n = eval_factor_integer(p);
+    if (n < 0)
+        return string_value(key_held(n) ? StringRef { string_accumulator(), 0 } : one_character(0));
+    std::optional<uint8_t> key = wait_key_for(n);
+    if (!key)
+        return string_value(StringRef { string_accumulator(), 0 });
+    return string_value(one_character(*key));
+}
+
+// The numeric functions of one factor.
+template<Number (*function)(Number)>
+Value numeric_function(uint8_t const*& p)
+{
+    return number_value(function(eval_factor_numeric(p)));
+}
+
+Value fn_rnd(uint8_t const*& p)
+{
+    uint8_t* seed = g_variable_block + vb::SEED;
+    if (*p != '(')
+        return number_value(rnd_integer(seed));
+    ++p;
+    int32_t n = eval_integer(p);
+    expect_close(p);
+    return number_value(rnd_function(seed, n));
+}
+
+// The string functions.
+
+StringRef empty_string()
+{
+    return StringRef { string_accumulator(), 0 };
+}
+
+// Holds a string operand in [held] while the next argument is evaluated, as
+// that may overwrite the accumulator or a variable.
+StringRef hold(StringRef s, uint8_t* held)
+{
+    std::memcpy(held, s.text, s.length);
+    return StringRef { held, s.length };
+}
+
+void expect_comma(uint8_t const*& p)
+{
+    if (*p != ',')
+        raise(Error::MissingComma);
+    ++p;
+}
+
+Value fn_len(uint8_t const*& p)
+{
+    return integer_value(int32_t(eval_factor_string(p).length));
+}
+
+Value fn_asc(uint8_t const*& p)
+{
+    StringRef s = eval_factor_string(p);
+    return integer_value(s.length ? s.text[0] : -1);
+}
+
+Value fn_chr(uint8_t const*& p)
+{
+    return string_value(one_character(uint8_t(eval_factor_integer(p))));
+}
+
+// LEFT$, RIGHT$ and MID$ return part of their argument where it lies: a
+// variable's value is its own storage, so the part needs no copy either. An
+// argument in the accumulator is held while the counts are evaluated, which
+// may build strings there, and the part is then copied back.
+struct HeldString {
+    uint8_t bytes[MAX_STRING];
+    StringRef s;
+    bool held;
+
+    explicit HeldString(StringRef value)
+        : s(value)
+        , held(in_accumulator(value))
+    {
+        if (held)
+            s = hold(value, bytes);
+    }
+
+    Value part(uint32_t offset, uint32_t length) const
+    {
+        StringRef r { s.text + offset, length };
+        return string_value(held ? to_accumulator(r) : r);
+    }
+};
+
+Value fn_left(uint8_t const*& p)
+{
+    HeldString arg(eval_string(p));
+    expect_comma(p);
+    uint32_t n = uint32_t(eval_integer(p)) & 255;
+    expect_close(p);
+    return arg.part(0, n < arg.s.length ? n : arg.s.length);
+}
+
+Value fn_right(uint8_t const*& p)
+{
+    HeldString arg(eval_string(p));
+    expect_comma(p);
+    uint32_t n = uint32_t(eval_integer(p)) & 255;
+    expect_close(p);
+    uint32_t length = arg.s.length;
+    return n < length ? arg.part(length - n, n) : arg.part(0, length);
+}
+
+Value fn_mid(uint8_t const*& p)
+{
+    HeldString arg(eval_string(p));
+    expect_comma(p);
+    uint32_t position = uint32_t(eval_integer(p)) & 255;
+    uint32_t count = 255;
+    if (*p == ',') {
+        ++p;
+        count = uint32_t(eval_integer(p)) & 255;
+    }
+    expect_close(p);
+    if (position == 0)
+        position = 1;
+    if (position > arg.s.length)
+        return string_value(empty_string());
+    uint32_t rest = arg.s.length - (position - 1);
+    return arg.part(position - 1, count < rest ? count : rest);
+}
+
+Value fn_string(uint8_t const*& p)
+{
+    uint32_t n = uint32_t(eval_integer(p)) & 255;
+    expect_comma(p);
+    StringRef s = eval_string(p);
+    expect_close(p);
+    if (n == 0 || s.length == 0)
+        return string_value(empty_string());
+    if (n * s.length > MAX_STRING)
+        raise(Error::StringTooLong);
+    s = to_accumulator(s);
+    uint8_t* acc = string_accumulator();
+    for (uint32_t i = 1; i < n; ++i)
+        std::memcpy(acc + i * s.length, acc, s.length);
+    return string_value(StringRef { acc, n * s.length });
+}
+
+Value fn_instr(uint8_t const*& p)
+{
+    uint8_t held[MAX_STRING];
+    StringRef s = hold(eval_string(p), held);
+    expect_comma(p);
+    StringRef t = eval_string(p);
+    uint32_t start = 1;
+    if (*p == ',') {
+        uint8_t held_t[MAX_STRING];
+        t = hold(t, held_t);
+        ++p;
+        start = uint32_t(eval_integer(p));
+        expect_close(p);
+        return integer_value(find_string(s, t, start));
+    }
+    expect_close(p);
+    return integer_value(find_string(s, t, start));
+}
+
+Value fn_str(uint8_t const*& p)
+{
+    uint8_t const* q = p;
+    skip_spaces(q);
+    bool hex = *q == '~';
+    if (hex)
+        p = q + 1;
+    Number n = eval_factor_numeric(p);
+    char* out = reinterpret_cast<char*>(string_accumulator());
+    int length = hex ? format_hex(n, out) : format_number(n, str_format(vb_word(vb::PRINT_FORMAT)), out);
+    return string_value(StringRef { string_accumulator(), uint32_t(length) });
+}
+
+Value fn_val(uint8_t const*& p)
+{
+    StringRef s = eval_factor_string(p);
+    return number_value(read_number(reinterpret_cast<char const*>(s.text), s.length, lower_case_option()));
+}
+
+// EVAL tokenises its string as an expression in a buffer of its own, so the
+// text stays intact while string operations use the accumulator.
+Value fn_eval(uint8_t const*& p)
+{
+    StringRef s = eval_factor_string(p);
+    uint8_t text[TOKENISE_BUFFER + 1];
+    std::memcpy(text, s.text, s.length);
+    text[s.length] = 13;
+    size_t length = tokenise(text, text, TokeniseMode::Expression, lower_case_option());
+    text[length] = 13;
+    uint8_t const* q = text;
+    Value v = eval_expression(q);
+    if (v.is_string)
+        v.string = to_accumulator(v.string);
+    return v;
+}
+
+// The whole numeric or string array named at [p] (spaces allowed before
+// it); "Bad use of array" when it has not been dimensioned.
+uint8_t* whole_array_argument(uint8_t const*& p, uint8_t& kind)
+{
+    skip_spaces(p);
+    if (!is_whole_array_reference(p)) {
+        std::optional<Lvalue> lv = lookup_variable(p, Access::Read);
+        if (!lv) {
+            uint8_t c = *p;
+            if (is_name_character(c) && !(c >= '0' && c <= '9'))
+                raise(Error::NoSuchVariable);
+            raise(Error::SyntaxError);
+        }
+        raise(Error::TypeMismatch);
+    }
+    std::optional<Lvalue> lv = lookup_variable(p, Access::Read);
+    if (!lv)
+        raise(Error::NoSuchVariable);
+    kind = uint8_t(lv->kind & ~lvalue_kind::WHOLE_ARRAY);
+    return array_descriptor(*lv);
+}
+
+Value fn_sum(uint8_t const*& p)
+{
+    skip_spaces(p);
+    bool bracket = *p == '(';
+    if (bracket)
+        ++p;
+    uint8_t kind;
+    uint8_t* descriptor = whole_array_argument(p, kind);
+    if (kind == lvalue_kind::STRING)
+        raise(Error::TypeMismatch);
+    if (bracket) {
+        skip_spaces(p);
+        expect_close(p);
+    }
+    uint32_t count = array_element_count(descriptor);
+    uint8_t const* element = array_elements(descriptor);
+    uint32_t size = element_size(kind);
+    Number sum = make_integer(0);
+    for (uint32_t i = 0; i < count; ++i, element += size) {
+        Number e = kind == lvalue_kind::INTEGER ? make_integer(int32_t(load_word(element))) : load_number(element);
+        sum = apply_operator(Operator::Plus, sum, e);
+    }
+    return number_value(sum);
+}
+
+}
+
+// The dispatch table: one line per token from 0x8D, in token order.
+#define ZUB_FUNCTION_TABLE(X)             \
+    X("line number", fn_line_number)        \
+    X("OPENIN", not_built)                  \
+    X("PTR", not_built)                     \
+    X("PAGE", fn_page)                      \
+    X("TIME", fn_time)                      \
+    X("LOMEM", fn_lomem)                    \
+    X("HIMEM", fn_himem)                    \
+    X("ABS", numeric_function<abs_number>)                     \
+    X("ACS", numeric_function<acs_number>)                     \
+    X("ADVAL", not_built)                   \
+    X("ASC", fn_asc)                     \
+    X("ASN", numeric_function<asn_number>)                     \
+    X("ATN", numeric_function<atn_number>)                     \
+    X("BGET", not_built)                    \
+    X("COS", numeric_function<cos_number>)                     \
+    X("COUNT", fn_count)                    \
+    X("DEG", numeric_function<deg_number>)                     \
+    X("ERL", fn_erl)                        \
+    X("ERR", fn_err)                        \
+    X("EVAL", fn_eval)                    \
+    X("EXP", numeric_function<exp_number>)                     \
+    X("EXT", not_built)                     \
+    X("FALSE", fn_false)                    \
+    X("FN", fn_fn)                          \
+    X("GET", fn_get)                        \
+    X("INKEY", fn_inkey)                    \
+    X("INSTR(", fn_instr)                   \
+    X("INT", numeric_function<int_number>)                     \
+    X("LEN", fn_len)                     \
+    X("LN", numeric_function<ln_number>)                      \
+    X("LOG", numeric_function<log_number>)                     \
+    X("NOT", fn_not)                        \
+    X("OPENUP", not_built)                  \
+    X("OPENOUT", not_built)                 \
+    X("PI", fn_pi)                          \
+    X("POINT(", not_built)                   \
+    X("POS", not_built)                     \
+    X("RAD", numeric_function<rad_number>)                     \
+    X("RND", fn_rnd)                     \
+    X("SGN", numeric_function<sgn_number>)                     \
+    X("SIN", numeric_function<sin_number>)                     \
+    X("SQR", numeric_function<sqr_number>)                     \
+    X("TAN", numeric_function<tan_number>)                     \
+    X("TOP", fn_top)                        \
+    X("TRUE", fn_true)                      \
+    X("USR", not_built)                     \
+    X("VAL", fn_val)                     \
+    X("VPOS", not_built)                    \
+    X("CHR$", fn_chr)                     \
+    X("GET$", fn_get_string)          \
+    X("INKEY$", fn_inkey_string)      \
+    X("LEFT$(", fn_left)                    \
+    X("MID$(", fn_mid)                     \
+    X("RIGHT$(", fn_right)                   \
+    X("STR$", fn_str)                     \
+    X("STRING$(", fn_string)                  \
+    X("EOF", not_built)                     \
+    X("SUM", fn_sum)
+
+FunctionHandler const g_function_table[] = {
+#define ZUB_ENTRY(keyword, handler) handler,
+    ZUB_FUNCTION_TABLE(ZUB_ENTRY)
+#undef ZUB_ENTRY
+};
+static_assert(std::size(g_function_table) == LAST_FUNCTION_TOKEN - FIRST_FUNCTION_TOKEN + 1);
+
+Value eval_report_string(uint8_t const*& p)
+{
+    if (*p != '$')
+        raise(Error::SyntaxError);
+    ++p;
+    uint8_t* acc = string_accumulator();
+    char const* message = reinterpret_cast<char const*>(uintptr_t(vb_word(vb::ERROR_MESSAGE)));
+    uint32_t length = 0;
+    if (message)
+        while (length < MAX_STRING && message[length] != 0) {
+            acc[length] = uint8_t(message[length]);
+            ++length;
+        }
+    return string_value(StringRef { acc, length });
+}
+
+Value eval_dim_function(uint8_t const*& p)
+{
+    skip_spaces(p);
+    if (*p != '(')
+        raise(Error::SyntaxError);
+    ++p;
+    uint8_t kind;
+    uint8_t* descriptor = whole_array_argument(p, kind);
+    skip_spaces(p);
+    uint32_t dimensions = descriptor[0];
+    if (*p != ',') {
+        expect_close(p);
+        return integer_value(int32_t(dimensions));
+    }
+    ++p;
+    uint32_t k = uint32_t(eval_integer(p)) & 127;
+    expect_close(p);
+    if (k == 0 || k > dimensions)
+        raise(Error::BadSubscript);
+    return integer_value(int32_t(load_word(descriptor + 1 + 4 * (k - 1)) - 1));
+}
+
+Value eval_tint_function(uint8_t const*& p)
+{
+    return not_built(p);
+}
+
+}

@@ -1,0 +1,422 @@
+#include "values/number.h"
+
+#include <cmath>
+
+#include "engine/errors.h"
+#include "values/mathfn.h"
+
+namespace zub {
+
+namespace {
+
+// Entry n is 10^n rounded to nearest; 10^14 is an exact half-way case and is
+// rounded up. Entries up to 10^13 are exact.
+constexpr Number s_powers_of_ten[39] = {
+    { 0x00000000, 0x80 }, // 1E0
+    { 0x20000000, 0x83 }, // 1E1
+    { 0x48000000, 0x86 }, // 1E2
+    { 0x7A000000, 0x89 }, // 1E3
+    { 0x1C400000, 0x8D }, // 1E4
+    { 0x43500000, 0x90 }, // 1E5
+    { 0x74240000, 0x93 }, // 1E6
+    { 0x18968000, 0x97 }, // 1E7
+    { 0x3EBC2000, 0x9A }, // 1E8
+    { 0x6E6B2800, 0x9D }, // 1E9
+    { 0x1502F900, 0xA1 }, // 1E10
+    { 0x3A43B740, 0xA4 }, // 1E11
+    { 0x68D4A510, 0xA7 }, // 1E12
+    { 0x1184E72A, 0xAB }, // 1E13
+    { 0x35E620F5, 0xAE }, // 1E14
+    { 0x635FA932, 0xB1 }, // 1E15
+    { 0x0E1BC9BF, 0xB5 }, // 1E16
+    { 0x31A2BC2F, 0xB8 }, // 1E17
+    { 0x5E0B6B3A, 0xBB }, // 1E18
+    { 0x0AC72305, 0xBF }, // 1E19
+    { 0x2D78EBC6, 0xC2 }, // 1E20
+    { 0x58D726B7, 0xC5 }, // 1E21
+    { 0x07867832, 0xC9 }, // 1E22
+    { 0x2968163F, 0xCC }, // 1E23
+    { 0x53C21BCF, 0xCF }, // 1E24
+    { 0x04595161, 0xD3 }, // 1E25
+    { 0x256FA5BA, 0xD6 }, // 1E26
+    { 0x4ECB8F28, 0xD9 }, // 1E27
+    { 0x013F3979, 0xDD }, // 1E28
+    { 0x218F07D7, 0xE0 }, // 1E29
+    { 0x49F2C9CD, 0xE3 }, // 1E30
+    { 0x7C6F7C40, 0xE6 }, // 1E31
+    { 0x1DC5ADA8, 0xEA }, // 1E32
+    { 0x45371912, 0xED }, // 1E33
+    { 0x7684DF57, 0xF0 }, // 1E34
+    { 0x1A130B96, 0xF4 }, // 1E35
+    { 0x4097CE7C, 0xF7 }, // 1E36
+    { 0x70BDC21B, 0xFA }, // 1E37
+    { 0x16769951, 0xFE }, // 1E38
+};
+
+constexpr Number ONE = { 0, 0x80 };
+
+inline uint32_t restored(Number n)
+{
+    return n.mantissa | MANTISSA_TOP;
+}
+
+inline Number pack(bool negative, int exponent, uint32_t mantissa)
+{
+    return Number { (mantissa & ~MANTISSA_TOP) | (negative ? MANTISSA_TOP : 0), uint8_t(exponent) };
+}
+
+// Rounds and packs: the body of round_real, inline for the operations here.
+inline Number round_pack(bool negative, int exponent, uint32_t mantissa, uint32_t guard)
+{
+    if (guard > MANTISSA_TOP) {
+        if (++mantissa == 0) [[unlikely]] {
+            mantissa = MANTISSA_TOP;
+            ++exponent;
+        }
+    } else if (guard == MANTISSA_TOP) {
+        // Exactly half: the lowest bit is set, nothing is added.
+        mantissa |= 1;
+    }
+    if (exponent > 255) [[unlikely]]
+        raise(Error::NumberTooBig);
+    if (exponent < 1) [[unlikely]]
+        return Number {};
+    return pack(negative, exponent, mantissa);
+}
+
+// Real addition of two operands that are each real form or integer 0;
+// [flip] inverts the sign of [b] first (subtraction).
+Number add_real(Number a, Number b, uint32_t flip)
+{
+    if (b.is_zero())
+        return a;
+    b.mantissa ^= flip;
+    if (a.is_zero())
+        return b;
+
+    // Put the larger magnitude in [a]: with different exponents that is also
+    // the one that is not shifted.
+    if (a.exponent < b.exponent || (a.exponent == b.exponent && (a.mantissa << 1) < (b.mantissa << 1))) {
+        Number t = a;
+        a = b;
+        b = t;
+    }
+    bool negative = a.is_negative();
+    int exponent = a.exponent;
+    unsigned shift = unsigned(a.exponent - b.exponent);
+    uint32_t large = restored(a);
+    uint32_t small = restored(b);
+    // The smaller operand aligned, the bits shifted out of it forming the
+    // guard word; bits shifted beyond the guard word are lost.
+    uint32_t guard;
+    if (shift == 0) {
+        guard = 0;
+    } else if (shift < 32) {
+        guard = small << (32 - shift);
+        small >>= shift;
+    } else {
+        guard = shift < 64 ? small >> (shift - 32) : 0;
+        small = 0;
+    }
+
+    if ((a.mantissa ^ b.mantissa) < MANTISSA_TOP) {
+        uint32_t sum = large + small;
+        if (sum < large) {
+            // Carry out: one place right, exponent up.
+            guard = (guard >> 1) | (sum << 31);
+            sum = (sum >> 1) | MANTISSA_TOP;
+            ++exponent;
+        }
+        return round_pack(negative, exponent, sum, guard);
+    }
+    // (large:0) - (small:guard), then normalised left.
+    uint32_t low = 0u - guard;
+    uint32_t high = large - small - (guard != 0);
+    if (high & MANTISSA_TOP)
+        return round_pack(negative, exponent, high, low);
+    return normalise(negative, exponent, (uint64_t(high) << 32) | low);
+}
+
+Number multiply_real(Number a, Number b)
+{
+    if (a.is_zero() || b.is_zero())
+        return Number {};
+    bool negative = (a.mantissa ^ b.mantissa) >= MANTISSA_TOP;
+    uint64_t product = uint64_t(restored(a)) * restored(b);
+    int exponent = a.exponent + b.exponent - 128;
+    if (product >> 63)
+        ++exponent;
+    else
+        product <<= 1;
+    return round_pack(negative, exponent, uint32_t(product >> 32), uint32_t(product));
+}
+
+// Divides the 64-bit [high]:[low] by [divisor] where high < divisor, so the
+// quotient fits 32 bits; one machine division.
+inline uint32_t divide_wide(uint32_t high, uint32_t low, uint32_t divisor, uint32_t& remainder)
+{
+#if defined(__i386__) || defined(__x86_64__)
+    uint32_t quotient;
+    asm("divl %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(divisor) : "cc");
+    return quotient;
+#else
+    uint64_t n = (uint64_t(high) << 32) | low;
+    remainder = uint32_t(n % divisor);
+    return uint32_t(n / divisor);
+#endif
+}
+
+Number divide_real(Number a, Number b)
+{
+    if (b.is_zero())
+        raise(Error::DivisionByZero);
+    if (a.is_zero())
+        return Number {};
+    bool negative = (a.mantissa ^ b.mantissa) >= MANTISSA_TOP;
+    uint32_t dividend = restored(a);
+    uint32_t divisor = restored(b);
+    int exponent = a.exponent - b.exponent + 128;
+    uint32_t quotient, remainder;
+    // The quotient is developed until its top bit is set: 32 bits when the
+    // dividend mantissa is at least the divisor's, else 33 with a leading 0.
+    if (dividend >= divisor) {
+        quotient = divide_wide(dividend >> 1, dividend << 31, divisor, remainder);
+    } else {
+        quotient = divide_wide(dividend, 0, divisor, remainder);
+        --exponent;
+    }
+    // Round on the remainder against half the divisor.
+    uint64_t twice = uint64_t(remainder) << 1;
+    if (twice > divisor) {
+        if (++quotient == 0) {
+            quotient = MANTISSA_TOP;
+            ++exponent;
+        }
+    } else if (twice == divisor) {
+        quotient |= 1;
+    }
+    if (exponent > 255)
+        raise(Error::NumberTooBig);
+    if (exponent < 1)
+        return Number {};
+    return pack(negative, exponent, quotient);
+}
+
+int compare_real(Number a, Number b)
+{
+    if (a == b)
+        return 0;
+    bool a_negative = a.is_negative();
+    if (a_negative != b.is_negative())
+        return a_negative ? -1 : 1;
+    // Same sign: exponent, then mantissa; integer 0 has exponent 0, the
+    // smallest. Negative values compare the other way round.
+    bool a_larger = a.exponent != b.exponent ? a.exponent > b.exponent : (a.mantissa << 1) > (b.mantissa << 1);
+    return a_larger != a_negative ? 1 : -1;
+}
+
+// [base] raised to the magnitude [n] (non-zero) by its bits, from the one
+// below the highest set bit down: square, and multiply by the base where the
+// bit is 1. The ordinary multiply keeps integer results integer.
+Number power_by_bits(Number base, uint32_t n)
+{
+    Number result = base;
+    for (int bit = 30 - __builtin_clz(n); bit >= 0; --bit) {
+        result = multiply(result, result);
+        if ((n >> bit) & 1)
+            result = multiply(result, base);
+    }
+    return result;
+}
+
+// The integral exponent [n] applied to [base] (integer or real).
+Number power_integral(Number base, int32_t n)
+{
+    if (n == 0)
+        return make_integer(1);
+    if (n > 0)
+        return power_by_bits(base, uint32_t(n));
+    return power_by_bits(divide_real(ONE, to_real(base)), 0u - uint32_t(n));
+}
+
+}
+
+Number to_real_slow(Number n)
+{
+    int32_t value = n.integer();
+    Number real = from_unsigned(value < 0 ? 0u - uint32_t(value) : uint32_t(value));
+    real.mantissa |= uint32_t(value) & MANTISSA_TOP;
+    return real;
+}
+
+Number from_unsigned(uint32_t value)
+{
+    if (value == 0)
+        return Number {};
+    int shift = __builtin_clz(value);
+    return pack(false, INTEGER_EXPONENT - shift, value << shift);
+}
+
+Number normalise(bool negative, int exponent, uint64_t bits)
+{
+    if (bits == 0)
+        return Number {};
+    int shift = __builtin_clzll(bits);
+    bits <<= shift;
+    exponent -= shift;
+    if (exponent < 1)
+        return Number {};
+    return round_pack(negative, exponent, uint32_t(bits >> 32), uint32_t(bits));
+}
+
+Number round_real(bool negative, int exponent, uint32_t mantissa, uint32_t guard)
+{
+    return round_pack(negative, exponent, mantissa, guard);
+}
+
+Truncation truncate_number(Number n)
+{
+    if (n.is_integer())
+        return { n.integer(), false };
+    if (n.exponent > INTEGER_EXPONENT)
+        raise(Error::NumberTooBig);
+    uint32_t magnitude;
+    bool fraction;
+    if (n.exponent < 0x80) {
+        // Below 1 in magnitude: everything is fraction.
+        magnitude = 0;
+        fraction = true;
+    } else {
+        int shift = INTEGER_EXPONENT - n.exponent;
+        uint32_t mantissa = restored(n);
+        magnitude = mantissa >> shift;
+        fraction = shift != 0 && (mantissa << (32 - shift)) != 0;
+    }
+    // Magnitudes of 2^31 and more keep their bit pattern.
+    uint32_t value = n.is_negative() ? 0u - magnitude : magnitude;
+    return { int32_t(value), fraction };
+}
+
+int32_t to_integer_slow(Number n)
+{
+    return truncate_number(n).value;
+}
+
+int32_t floor_integer(Number n)
+{
+    Truncation t = truncate_number(n);
+    if (t.fraction && n.is_negative())
+        return int32_t(uint32_t(t.value) - 1);
+    return t.value;
+}
+
+Number add_slow(Number a, Number b)
+{
+    return add_real(to_real(a), to_real(b), 0);
+}
+
+Number subtract_slow(Number a, Number b)
+{
+    return add_real(to_real(a), to_real(b), MANTISSA_TOP);
+}
+
+Number multiply_slow(Number a, Number b)
+{
+    if ((a.exponent | b.exponent) == 0) {
+        // Integer operands whose product does not fit: the 64-bit product of
+        // the magnitudes, truncated (not rounded) to 32 significant bits.
+        int32_t x = a.integer(), y = b.integer();
+        uint32_t mx = x < 0 ? 0u - uint32_t(x) : uint32_t(x);
+        uint32_t my = y < 0 ? 0u - uint32_t(y) : uint32_t(y);
+        uint64_t product = uint64_t(mx) * my;
+        bool negative = (x ^ y) < 0;
+        if ((product >> 31) == 0)
+            return make_integer(negative ? -int32_t(product) : int32_t(product));
+        int shift = __builtin_clzll(product);
+        product <<= shift;
+        return pack(negative, INTEGER_EXPONENT + 32 - shift, uint32_t(product >> 32));
+    }
+    return multiply_real(to_real(a), to_real(b));
+}
+
+Number divide(Number a, Number b)
+{
+    return divide_real(to_real(a), to_real(b));
+}
+
+Number power(Number a, Number b)
+{
+    if (b.is_integer())
+        return power_integral(a, b.integer());
+    // A real exponent with no fraction and a magnitude below 2^31 is powered
+    // by its bits on the real base.
+    if (b.exponent <= 0x9E) {
+        Truncation t = truncate_number(b);
+        if (!t.fraction)
+            return power_integral(to_real(a), t.value);
+    }
+    return exp_number(multiply(b, ln_number(a)));
+}
+
+int32_t int_divide(Number a, Number b)
+{
+    int32_t x = to_integer(a), y = to_integer(b);
+    if (y == 0)
+        raise(Error::DivisionByZero);
+    // Unsigned magnitudes, so -2^31 is handled as 2^31.
+    uint32_t mx = x < 0 ? 0u - uint32_t(x) : uint32_t(x);
+    uint32_t my = y < 0 ? 0u - uint32_t(y) : uint32_t(y);
+    uint32_t quotient = mx / my;
+    return int32_t((x ^ y) < 0 ? 0u - quotient : quotient);
+}
+
+int32_t int_modulo(Number a, Number b)
+{
+    int32_t x = to_integer(a), y = to_integer(b);
+    if (y == 0)
+        raise(Error::DivisionByZero);
+    uint32_t mx = x < 0 ? 0u - uint32_t(x) : uint32_t(x);
+    uint32_t my = y < 0 ? 0u - uint32_t(y) : uint32_t(y);
+    uint32_t remainder = mx % my;
+    return int32_t(x < 0 ? 0u - remainder : remainder);
+}
+
+int compare_slow(Number a, Number b)
+{
+    if ((a.exponent | b.exponent) == 0)
+        return (a.integer() > b.integer()) - (a.integer() < b.integer());
+    return compare_real(to_real(a), to_real(b));
+}
+
+Number power_of_ten(int n)
+{
+    if (n < 0 || n > 38)
+        raise(Error::NumberTooBig);
+    return s_powers_of_ten[n];
+}
+
+double to_double(Number n)
+{
+    if (n.is_integer())
+        return double(n.integer());
+    double magnitude = std::ldexp(double(restored(n)), int(n.exponent) - INTEGER_EXPONENT);
+    return n.is_negative() ? -magnitude : magnitude;
+}
+
+Number from_double(double d)
+{
+    if (d == 0)
+        return Number {};
+    if (!std::isfinite(d))
+        raise(Error::NumberTooBig);
+    int binary_exponent;
+    double fraction = std::frexp(std::fabs(d), &binary_exponent);
+    // fraction is in [0.5, 1) with at most 53 bits, so this is exact.
+    uint64_t bits = uint64_t(std::ldexp(fraction, 64));
+    int exponent = 128 + binary_exponent - 1;
+    if (exponent < 1)
+        return Number {};
+    return round_real(d < 0, exponent, uint32_t(bits >> 32), uint32_t(bits));
+}
+
+}

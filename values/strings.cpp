@@ -1,0 +1,103 @@
+#include "values/strings.h"
+
+#include "engine/errors.h"
+#include "values/variables.h"
+
+#include <cstring>
+
+namespace zub {
+
+namespace {
+
+inline uint8_t* machine_pointer(uint32_t address)
+{
+    return reinterpret_cast<uint8_t*>(uintptr_t(address));
+}
+
+// How many of the [want] bytes from [p] can be read, [p] itself being
+// readable: all of them, or up to the end of the variable block, the
+// committed memory or [p]'s page.
+uint32_t readable_extent(uint8_t const* p, uint32_t want)
+{
+    if (memory_accessible(p, want, false)) [[likely]]
+        return want;
+    uintptr_t a = uintptr_t(p);
+    uintptr_t block = uintptr_t(g_variable_block);
+    if (a - block < vb::SIZE)
+        return uint32_t(vb::SIZE - (a - block));
+    uint32_t base = g_memory.base;
+    uint32_t top = g_memory.committed_top.load(std::memory_order_relaxed);
+    if (uint32_t(a) - base < top - base)
+        return top - uint32_t(a);
+    uint32_t to_page_end = uint32_t(((a | 4095) + 1) - a);
+    return to_page_end < want ? to_page_end : want;
+}
+
+}
+
+StringRef to_accumulator(StringRef s)
+{
+    uint8_t* acc = string_accumulator();
+    if (s.text != acc)
+        std::memmove(acc, s.text, s.length);
+    return StringRef { acc, s.length };
+}
+
+void assign_string(uint8_t* descriptor, StringRef s)
+{
+    uint32_t address;
+    std::memcpy(&address, descriptor, 4);
+    uint32_t capacity = descriptor[5];
+    uint32_t length = s.length;
+    if (length <= capacity) [[likely]] {
+        std::memmove(machine_pointer(address), s.text, length);
+        descriptor[4] = uint8_t(length);
+        return;
+    }
+    uint32_t new_capacity = length + 7 > MAX_STRING ? MAX_STRING : length + 7;
+    uint32_t free = vb_word(vb::FREE);
+    // The topmost block of the heap grows where it is; any other is
+    // abandoned for a new block at the free pointer.
+    uint32_t start = address + capacity == free ? address : free;
+    uint32_t end = start + new_capacity;
+    if (end + 1024 >= g_stack_pointer || end + 1024 < end) [[unlikely]]
+        raise(Error::NoRoom);
+    std::memmove(machine_pointer(start), s.text, length);
+    std::memcpy(descriptor, &start, 4);
+    descriptor[4] = uint8_t(length);
+    descriptor[5] = uint8_t(new_capacity);
+    set_vb_word(vb::FREE, end);
+}
+
+uint32_t string_at_length(uint8_t const* address)
+{
+    uint32_t extent = readable_extent(address, MAX_STRING);
+    void const* cr = std::memchr(address, 13, extent);
+    return cr ? uint32_t(static_cast<uint8_t const*>(cr) - address) : extent;
+}
+
+StringRef read_string_at(uint8_t const* address)
+{
+    return to_accumulator(StringRef { address, string_at_length(address) });
+}
+
+void write_string_at(uint8_t* address, StringRef s)
+{
+    if (!memory_accessible(address, s.length + 1, true)) [[unlikely]]
+        raise(Error::AddressOutOfRange);
+    std::memmove(address, s.text, s.length);
+    address[s.length] = 13;
+}
+
+StringRef concatenate(StringRef a, StringRef b)
+{
+    uint32_t length = a.length + b.length;
+    if (length > MAX_STRING) [[unlikely]]
+        raise(Error::StringTooLong);
+    uint8_t* acc = string_accumulator();
+    std::memmove(acc + a.length, b.text, b.length);
+    std::memcpy(acc, a.text, a.length);
+    return StringRef { acc, length };
+}
+
+}

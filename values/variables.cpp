@@ -1,0 +1,630 @@
+#include "values/variables.h"
+
+#include "engine/errors.h"
+#include "engine/memory.h"
+#include "values/strings.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <iterator>
+#include <unistd.h>
+
+namespace zub {
+
+namespace {
+
+constexpr uint32_t PAGE_BYTES = 4096;
+
+// Character classes of variable names: 1 a name character, 2 also a
+// character that can begin a name (the list is chosen by it).
+constexpr auto s_name_class = [] {
+    struct Table {
+        uint8_t c[256] {};
+    } t;
+    for (int c = '0'; c <= '9'; ++c)
+        t.c[c] = 1;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t.c[c] = 2;
+    for (int c = 'a'; c <= 'z'; ++c)
+        t.c[c] = 2;
+    t.c[uint8_t('_')] = 2;
+    t.c[uint8_t('`')] = 2;
+    t.c[uint8_t('@')] = 2;
+    return t;
+}();
+
+inline bool name_char(uint8_t c)
+{
+    return s_name_class.c[c] != 0;
+}
+
+inline uint32_t load32(uint8_t const* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void store32(uint8_t* p, uint32_t v)
+{
+    std::memcpy(p, &v, 4);
+}
+
+// The link field that heads the list chosen by the first character [c] of a
+// name, or null when [c] cannot begin a name. "@" names use the fixed
+// system-variable list, whose first entry is at offset 824.
+uint8_t* list_head(uint8_t c)
+{
+    uint32_t index;
+    if (c >= 'A' && c <= 'Z')
+        index = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+        index = 28 + (c - 'a');
+    else if (c == '_')
+        index = 26;
+    else if (c == '`')
+        index = 27;
+    else
+        return nullptr;
+    return g_variable_block + vb::LIST_HEADS + 4 * index;
+}
+
+// Looked-up names remembered by the text address of their first character,
+// so hot loops do not walk the lists again. An entry never moves and lists
+// only grow at their ends, so a hit stays right until the CLEAR operation
+// empties the heap or the text itself changes. Only program and library text
+// (at or above PAGE's usual place) is remembered: strings tokenised for EVAL
+// in the workspace are rewritten all the time.
+struct CacheSlot {
+    uint8_t const* key;
+    uint8_t* value;   // the entry's value field
+    uint8_t length;   // text bytes of the name, suffix and "(" included
+    uint8_t kind;     // 4, 5 or 129
+    bool array;
+};
+
+constexpr uint32_t CACHE_SLOTS = 2048;
+CacheSlot s_cache[CACHE_SLOTS];
+
+inline CacheSlot& cache_slot(uint8_t const* p)
+{
+    return s_cache[uintptr_t(p) & (CACHE_SLOTS - 1)];
+}
+
+inline bool cacheable(uint8_t const* p)
+{
+    uint32_t first = g_memory.base + WORKSPACE_SIZE;
+    return uint32_t(uintptr_t(p)) - first < RESERVED_SIZE - WORKSPACE_SIZE;
+}
+
+// The result of walking a list: the entry's value field, or the link field
+// a new entry would be linked into.
+struct Walk {
+    uint8_t* value;
+    uint8_t* link;
+    uint8_t length;
+    uint8_t kind;
+    bool array;
+};
+
+// Walks the list [head] for the name at [p] (its first character already
+// chose the list).
+Walk walk_list(uint8_t* head, uint8_t const* p)
+{
+    uint8_t const* t = p + 1;
+    uint8_t* link = head;
+    for (;;) {
+        uint32_t next = load32(link);
+        if (next == 0)
+            return Walk { nullptr, link, 0, 0, false };
+        uint8_t* entry = address_of(next);
+        uint8_t const* tail = entry + 4;
+        uint32_t i = 0;
+        while (tail[i] != 0 && tail[i] == t[i])
+            ++i;
+        if (tail[i] == 0) {
+            // The stored name ended where the text goes on: the text's name
+            // must end here too, unless the stored name ended with "(".
+            uint8_t last = i ? tail[i - 1] : p[0];
+            uint8_t following = t[i];
+            bool refused = last != '('
+                && (following == '(' || (name_char(last) && (name_char(following) || following == '$' || following == '%')));
+            if (!refused) {
+                bool array = last == '(';
+                uint8_t type = array ? (i >= 2 ? tail[i - 2] : p[0]) : last;
+                uint8_t kind = type == '$' ? lvalue_kind::STRING : type == '%' ? lvalue_kind::INTEGER : lvalue_kind::NUMBER;
+                return Walk { entry + 4 + i + 1, link, uint8_t(i + 1), kind, array };
+            }
+        }
+        link = entry;
+    }
+}
+
+// The system list starts at a fixed place instead of a head: walking from a
+// pseudo-link that holds its address keeps one walk for both.
+uint8_t* system_list_head()
+{
+    static uint8_t s_head[4];
+    store32(s_head, vb::SYSTEM_VARIABLES);
+    return s_head;
+}
+
+// Applies subscripts or the empty brackets after an array name; [p] is after
+// the "(" and [value] is the name's 4-byte descriptor field.
+Lvalue subscript_array(uint8_t* value, uint8_t kind, uint8_t const*& p)
+{
+    uint8_t const* q = p;
+    skip_spaces(q);
+    if (*q == ')') {
+        p = q + 1;
+        return Lvalue { uint8_t(kind | lvalue_kind::WHOLE_ARRAY), value };
+    }
+    uint32_t address = load32(value);
+    if (address == 0) [[unlikely]]
+        raise(Error::BadUseOfArray);
+    uint8_t* descriptor = address_of(address);
+    uint32_t dimensions = descriptor[0];
+    if (dimensions == 0) [[unlikely]]
+        raise(Error::BadUseOfArray);
+    uint8_t const* sizes = descriptor + 1;
+    uint32_t index = 0;
+    for (uint32_t d = 0;; ++d) {
+        uint32_t size = load32(sizes + 4 * d);
+        uint32_t subscript = uint32_t(eval_integer(p));
+        if (subscript >= size) [[unlikely]]
+            raise(Error::BadSubscript);
+        index = index * size + subscript;
+        if (d + 1 == dimensions)
+            break;
+        if (*p != ',') [[unlikely]]
+            raise(Error::MissingComma);
+        ++p;
+    }
+    if (*p != ')') [[unlikely]]
+        raise(Error::MissingBracket);
+    ++p;
+    return Lvalue { kind, descriptor + 1 + 4 * dimensions + index * element_size(kind) };
+}
+
+// A numeric variable followed by "?" or "!": its value plus the factor after
+// the operator is the address.
+Lvalue binary_indirection(Lvalue lv, uint8_t const*& p, Access access)
+{
+    int32_t base = lv.kind == lvalue_kind::INTEGER ? int32_t(load32(lv.address)) : to_integer(load_number(lv.address));
+    uint8_t op = *p++;
+    int32_t offset = eval_factor_integer(p);
+    uint32_t address = uint32_t(base) + uint32_t(offset);
+    if (op == '?')
+        return Lvalue { lvalue_kind::BYTE, indirection_address(address, 1, access == Access::Write) };
+    return Lvalue { lvalue_kind::INTEGER, indirection_address(address, 4, access == Access::Write) };
+}
+
+// Finishes a found name: subscripts for an array, then binary indirection for
+// a numeric result.
+inline Lvalue finish_found(uint8_t* value, uint8_t kind, bool array, uint8_t const*& p, Access access)
+{
+    Lvalue lv { kind, value };
+    if (array) {
+        lv = subscript_array(value, kind, p);
+        if (is_whole_array(lv))
+            return lv;
+    }
+    if ((*p == '?' || *p == '!') && kind != lvalue_kind::STRING) [[unlikely]]
+        return binary_indirection(lv, p, access);
+    return lv;
+}
+
+// Unary indirection at [p] ("$", "!" or "?").
+Lvalue unary_indirection(uint8_t const*& p, Access access)
+{
+    uint8_t op = *p++;
+    uint32_t address = uint32_t(eval_factor_integer(p));
+    bool write = access == Access::Write;
+    if (op == '?')
+        return Lvalue { lvalue_kind::BYTE, indirection_address(address, 1, write) };
+    if (op == '!')
+        return Lvalue { lvalue_kind::INTEGER, indirection_address(address, 4, write) };
+    // The string's extent is checked when it is read or written.
+    return Lvalue { lvalue_kind::STRING_AT, indirection_address(address, 1, write) };
+}
+
+enum class LookupResult : uint8_t { Found, Missing, NotName };
+
+// The lookup shared by every caller: on Found [out] is set and [p] moved; on
+// Missing [walk] tells where a new entry is linked and [p] is unmoved.
+LookupResult lookup(uint8_t const*& p, Access access, Lvalue& out, Walk& walk)
+{
+    uint8_t c = *p;
+    if (c == '$' || c == '!' || c == '?') {
+        out = unary_indirection(p, access);
+        return LookupResult::Found;
+    }
+    if (c >= '@' && c <= 'Z' && p[1] == '%' && p[2] != '(') {
+        p += 2;
+        Lvalue lv { lvalue_kind::INTEGER, g_variable_block + 4 * (c - '@') };
+        out = (*p == '?' || *p == '!') ? binary_indirection(lv, p, access) : lv;
+        return LookupResult::Found;
+    }
+    CacheSlot& slot = cache_slot(p);
+    if (slot.key == p) [[likely]] {
+        p += slot.length;
+        out = finish_found(slot.value, slot.kind, slot.array, p, access);
+        return LookupResult::Found;
+    }
+    uint8_t* head = c == '@' ? system_list_head() : list_head(c);
+    if (!head)
+        return LookupResult::NotName;
+    walk = walk_list(head, p);
+    if (!walk.value)
+        return LookupResult::Missing;
+    if (cacheable(p))
+        slot = CacheSlot { p, walk.value, walk.length, walk.kind, walk.array };
+    p += walk.length;
+    out = finish_found(walk.value, walk.kind, walk.array, p, access);
+    return LookupResult::Found;
+}
+
+// Creates the entry for the missing name at [p], linking it at [link]; [p]
+// moves past the name. Returns the new entry's value field.
+uint8_t* create_entry(uint8_t const*& p, uint8_t* link, uint8_t& kind, bool& array)
+{
+    uint8_t const* start = p;
+    uint8_t const* q = p + 1;
+    while (name_char(*q))
+        ++q;
+    kind = lvalue_kind::NUMBER;
+    uint32_t value_size = 5;
+    if (*q == '$') {
+        kind = lvalue_kind::STRING;
+        value_size = 6;
+        ++q;
+    } else if (*q == '%') {
+        kind = lvalue_kind::INTEGER;
+        value_size = 4;
+        ++q;
+    }
+    array = *q == '(';
+    if (array) {
+        value_size = 4;
+        ++q;
+    }
+    uint32_t tail = uint32_t(q - (start + 1));
+    uint32_t size = 4 + tail + 1 + value_size;
+    uint32_t free = vb_word(vb::FREE);
+    uint32_t end = free + size;
+    if (end + 1024 >= g_stack_pointer || end + 1024 < free) [[unlikely]]
+        raise(Error::NoRoom);
+    uint8_t* entry = address_of(free);
+    store32(entry, 0);
+    std::memcpy(entry + 4, start + 1, tail);
+    entry[4 + tail] = 0;
+    std::memset(entry + 5 + tail, 0, value_size);
+    store32(link, free);
+    set_vb_word(vb::FREE, end);
+    if (cacheable(start))
+        cache_slot(start) = CacheSlot { start, entry + 5 + tail, uint8_t(tail + 1), kind, array };
+    p = q;
+    return entry + 5 + tail;
+}
+
+// The probe pipe: the kernel copies bytes through it and reports an address
+// that cannot be read or written as an error instead of a fault.
+int s_probe[2] = { -1, -1 };
+
+bool probe_pipe()
+{
+    if (s_probe[0] >= 0)
+        return true;
+    return pipe2(s_probe, O_NONBLOCK | O_CLOEXEC) == 0;
+}
+
+// Empties whatever is left in the probe pipe.
+void drain_probe()
+{
+    uint8_t scratch[256];
+    while (read(s_probe[0], scratch, sizeof scratch) > 0) {
+    }
+}
+
+// Probes one byte at [p]: readable, and with [write] also writable (the byte
+// is written back as it was).
+bool probe_byte(uint8_t const* p, bool write)
+{
+    ssize_t n;
+    do
+        n = ::write(s_probe[1], p, 1);
+    while (n < 0 && errno == EINTR);
+    if (n != 1) {
+        drain_probe();
+        return false;
+    }
+    if (!write) {
+        uint8_t byte;
+        while (read(s_probe[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        return true;
+    }
+    // Reading the byte back out of the pipe stores it at [p] again; a page
+    // that cannot be written makes the read fail.
+    do
+        n = read(s_probe[0], const_cast<uint8_t*>(p), 1);
+    while (n < 0 && errno == EINTR);
+    if (n != 1) {
+        drain_probe();
+        return false;
+    }
+    return true;
+}
+
+[[gnu::cold]] bool probe_range(uint8_t const* p, uint32_t size, bool write)
+{
+    if (!probe_pipe())
+        return false;
+    uintptr_t first = uintptr_t(p);
+    uintptr_t last = first + size - 1;
+    if (last < first)
+        return false;
+    for (uintptr_t page = first & ~uintptr_t(PAGE_BYTES - 1);; page += PAGE_BYTES) {
+        uintptr_t at = page < first ? first : page;
+        if (!probe_byte(reinterpret_cast<uint8_t const*>(at), write))
+            return false;
+        if (page >= (last & ~uintptr_t(PAGE_BYTES - 1)))
+            return true;
+    }
+}
+
+}
+
+bool is_name_character(uint8_t c)
+{
+    return name_char(c);
+}
+
+bool memory_accessible(uint8_t const* p, uint32_t size, bool write)
+{
+    uintptr_t a = uintptr_t(p);
+    uintptr_t block = uintptr_t(g_variable_block);
+    if (a - block < vb::SIZE)
+        return size <= vb::SIZE - (a - block);
+    uint32_t base = g_memory.base;
+    uint32_t top = g_memory.committed_top.load(std::memory_order_relaxed);
+    if (uint32_t(a) - base < top - base)
+        return size <= top - uint32_t(a) || probe_range(p, size, write);
+    if (size == 0)
+        return true;
+    return probe_range(p, size, write);
+}
+
+uint8_t* indirection_address(uint32_t address, uint32_t size, bool write)
+{
+    if (address < vb::SIZE) {
+        if (size > vb::SIZE - address) [[unlikely]]
+            raise(Error::AddressOutOfRange);
+        return g_variable_block + address;
+    }
+    if (address < 65536) [[unlikely]]
+        raise(Error::AddressOutOfRange);
+    uint8_t* p = reinterpret_cast<uint8_t*>(uintptr_t(address));
+    uint32_t base = g_memory.base;
+    uint32_t top = g_memory.committed_top.load(std::memory_order_relaxed);
+    if (address - base < top - base && size <= top - address) [[likely]]
+        return p;
+    if (!memory_accessible(p, size, write)) [[unlikely]]
+        raise(Error::AddressOutOfRange);
+    return p;
+}
+
+std::optional<Lvalue> lookup_variable(uint8_t const*& p, Access access)
+{
+    Lvalue lv;
+    Walk walk;
+    if (lookup(p, access, lv, walk) == LookupResult::Found)
+        return lv;
+    return std::nullopt;
+}
+
+Lvalue get_lvalue_or_create(uint8_t const*& p)
+{
+    Lvalue lv;
+    Walk walk;
+    switch (lookup(p, Access::Write, lv, walk)) {
+    case LookupResult::Found:
+        return lv;
+    case LookupResult::NotName:
+        raise(Error::SyntaxError);
+    case LookupResult::Missing:
+        break;
+    }
+    // No new "@" name can be made: the system list is fixed.
+    if (*p == '@')
+        raise(Error::SyntaxError);
+    uint8_t kind;
+    bool array;
+    uint8_t* value = create_entry(p, walk.link, kind, array);
+    if (array) {
+        uint8_t const* q = p;
+        skip_spaces(q);
+        if (*q != ')')
+            raise(Error::BadUseOfArray);
+        p = q + 1;
+        return Lvalue { uint8_t(kind | lvalue_kind::WHOLE_ARRAY), value };
+    }
+    lv = Lvalue { kind, value };
+    if ((*p == '?' || *p == '!') && kind != lvalue_kind::STRING)
+        return binary_indirection(lv, p, Access::Write);
+    return lv;
+}
+
+uint8_t* find_or_create_array(uint8_t const*& p, uint8_t& kind)
+{
+    uint8_t* head = list_head(*p);
+    if (!head)
+        raise(Error::SyntaxError);
+    Walk walk = walk_list(head, p);
+    if (walk.value && walk.array) {
+        p += walk.length;
+        kind = walk.kind;
+        return walk.value;
+    }
+    bool array;
+    uint8_t* value = create_entry(p, walk.link, kind, array);
+    return value;
+}
+
+bool is_whole_array_reference(uint8_t const* p)
+{
+    if (s_name_class.c[*p] != 2)
+        return false;
+    ++p;
+    while (name_char(*p))
+        ++p;
+    if (*p == '$' || *p == '%')
+        ++p;
+    if (*p != '(')
+        return false;
+    ++p;
+    skip_spaces(p);
+    return *p == ')';
+}
+
+Value load_value(Lvalue lv)
+{
+    switch (lv.kind) {
+    case lvalue_kind::INTEGER:
+        return integer_value(int32_t(load32(lv.address)));
+    case lvalue_kind::NUMBER:
+        return number_value(load_number(lv.address));
+    case lvalue_kind::STRING:
+        return string_value(descriptor_string(lv.address));
+    case lvalue_kind::BYTE:
+        return integer_value(*lv.address);
+    case lvalue_kind::STRING_AT:
+        return string_value(read_string_at(lv.address));
+    default:
+        raise(Error::BadUseOfArray);
+    }
+}
+
+void store_number(Lvalue lv, Number n)
+{
+    switch (lv.kind) {
+    case lvalue_kind::INTEGER:
+        store32(lv.address, uint32_t(to_integer(n)));
+        return;
+    case lvalue_kind::NUMBER:
+        zub::store_number(lv.address, n);
+        return;
+    case lvalue_kind::BYTE:
+        *lv.address = uint8_t(to_integer(n));
+        return;
+    case lvalue_kind::STRING:
+    case lvalue_kind::STRING_AT:
+        raise(Error::TypeMismatch);
+    default:
+        raise(Error::BadUseOfArray);
+    }
+}
+
+void store_string(Lvalue lv, StringRef s)
+{
+    switch (lv.kind) {
+    case lvalue_kind::STRING:
+        assign_string(lv.address, s);
+        return;
+    case lvalue_kind::STRING_AT:
+        write_string_at(lv.address, s);
+        return;
+    case lvalue_kind::INTEGER:
+    case lvalue_kind::NUMBER:
+    case lvalue_kind::BYTE:
+        raise(Error::TypeMismatch);
+    default:
+        raise(Error::BadUseOfArray);
+    }
+}
+
+void store_value(Lvalue lv, Value const& v)
+{
+    if (v.is_string)
+        store_string(lv, v.string);
+    else
+        store_number(lv, v.number);
+}
+
+uint8_t* array_descriptor(Lvalue lv)
+{
+    uint32_t address = load32(lv.address);
+    if (address == 0)
+        raise(Error::BadUseOfArray);
+    uint8_t* descriptor = address_of(address);
+    if (descriptor[0] == 0)
+        raise(Error::BadUseOfArray);
+    return descriptor;
+}
+
+uint32_t array_element_count(uint8_t const* descriptor)
+{
+    uint32_t count = 1;
+    for (uint32_t d = 0; d < descriptor[0]; ++d)
+        count *= load32(descriptor + 1 + 4 * d);
+    return count;
+}
+
+void invalidate_lookup_cache()
+{
+    std::memset(s_cache, 0, sizeof s_cache);
+}
+
+void clear_variables()
+{
+    uint32_t top = vb_word(vb::TOP);
+    set_vb_word(vb::LOMEM, top);
+    set_vb_word(vb::FREE, top);
+    std::memset(g_variable_block + vb::LIST_HEADS, 0, 54 * 4 + 8);
+    invalidate_lookup_cache();
+    if (g_native_stack_limit == 0)
+        init_native_stack_limit();
+}
+
+void initialise_system_variables()
+{
+    // Name (without "@") and value size of each entry, in list order; the
+    // entries are packed from offset 824 and each link holds the offset of
+    // the next one.
+    struct Preset {
+        char const* name;
+        uint32_t value_size;
+        uint32_t value;
+    };
+    static constexpr Preset s_presets[] = {
+        { "memhdc%", 4, 0 },
+        { "prthdc%", 4, 0 },
+        { "wparam%", 4, 0 },
+        { "lparam%", 4, 0 },
+        { "hpal%", 4, 0 },
+        { "hwnd%", 4, 0 },
+        { "midi%", 4, 0 },
+        { "hcsr%", 4, 0 },
+        { "ispal%", 4, 0 },
+        { "msg%", 4, 0 },
+        { "hfile%(", 4, vb::CHANNEL_TABLE },
+        { "vdu%", 4, vb::VDU },
+        { "cmd$", 6, 0 },
+    };
+    uint32_t at = vb::SYSTEM_VARIABLES;
+    for (size_t i = 0; i < std::size(s_presets); ++i) {
+        Preset const& preset = s_presets[i];
+        uint32_t name_size = uint32_t(std::strlen(preset.name)) + 1;
+        uint32_t next = at + 4 + name_size + preset.value_size;
+        set_vb_word(at, i + 1 < std::size(s_presets) ? next : 0);
+        std::memcpy(g_variable_block + at + 4, preset.name, name_size);
+        if (preset.value_size == 4)
+            set_vb_word(at + 4 + name_size, preset.value);
+        else
+            std::memset(g_variable_block + at + 4 + name_size, 0, preset.value_size);
+        at = next;
+    }
+}
+
+}

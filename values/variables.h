@@ -1,0 +1,149 @@
+#pragma once
+// Variables: the static integers @% and A% to Z%, the 54 variable lists in
+// the heap, the system-variable list, arrays, indirection, and the statements
+// that assign them (LET and its compound forms, DIM, SWAP, the LEFT$( MID$(
+// RIGHT$( overwrite forms, PAGE=, LOMEM=, HIMEM=).
+//
+// Variable entry, in the heap at the free pointer when created: a 4-byte
+// link to the next entry of its list, the name without its first character
+// (with its "$" or "%" suffix and, for an array, its "("), a 0 byte, then the
+// value: 4 bytes for "%" and arrays (the array descriptor's address), 5 for a
+// Number, 6 (a string descriptor) for "$".
+//
+// Array descriptor: the dimension count (1 byte), each dimension's size
+// (bound + 1, 4 bytes each), then the elements in row-major order.
+
+#include "values/evaluator.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace zub {
+
+// Lvalue kinds, also seen by programs in the CALL parameter block.
+namespace lvalue_kind {
+constexpr uint8_t BYTE = 0;         // 1 byte at an address ("?")
+constexpr uint8_t INTEGER = 4;      // 4 bytes ("%" variables, "!")
+constexpr uint8_t NUMBER = 5;       // a 5-byte Number
+constexpr uint8_t STRING_AT = 128;  // CR-ended characters at an address ("$")
+constexpr uint8_t STRING = 129;     // a string descriptor
+constexpr uint8_t WHOLE_ARRAY = 64; // added for a whole array "name()"
+}
+
+// A place a value can be stored: [kind] as above; [address] the storage (for
+// a whole array, the 4-byte field holding its descriptor's address). An
+// indirection lvalue's address has been checked to be accessible.
+struct Lvalue {
+    uint8_t kind;
+    uint8_t* address;
+};
+
+inline bool is_whole_array(Lvalue lv)
+{
+    return (lv.kind & lvalue_kind::WHOLE_ARRAY) != 0;
+}
+
+inline bool is_string_kind(uint8_t kind)
+{
+    return (kind & 0x80) != 0;
+}
+
+// Name characters: letters, digits, "_", the backquote and "@".
+bool is_name_character(uint8_t c);
+
+// What an indirection lvalue's bytes must allow.
+enum class Access : uint8_t { Read, Write };
+
+// Looks up the variable or indirection at [p]. Found: returns its lvalue with
+// [p] after the name, any subscripts (evaluated here) and a following binary
+// indirection; an indirection address is checked for [access]. Not found, or
+// not a name: empty, with [p] unmoved.
+std::optional<Lvalue> lookup_variable(uint8_t const*& p, Access access = Access::Write);
+
+// Looks up the variable at [p] as an assignment target, creating it when it
+// does not exist. A text that cannot be a variable raises "Syntax error", as
+// does a new "@" name; subscripting a newly created array raises "Bad use of
+// array".
+Lvalue get_lvalue_or_create(uint8_t const*& p);
+
+// Finds the array named at [p] (a name ending in "(") without evaluating
+// subscripts, creating it when it does not exist; [p] moves past the "(".
+// Returns its 4-byte descriptor field and sets [kind] to the element kind.
+uint8_t* find_or_create_array(uint8_t const*& p, uint8_t& kind);
+
+// True when [p] holds a whole-array reference: a name, "(", spaces, ")".
+bool is_whole_array_reference(uint8_t const* p);
+
+// Reads the value at [lv]: a Number, or a string (a variable's own storage,
+// or for STRING_AT a copy in the accumulator). A whole array raises "Bad use
+// of array".
+Value load_value(Lvalue lv);
+
+// Stores [v] at [lv] by its kind; a Number into a string or the reverse
+// raises "Type mismatch".
+void store_value(Lvalue lv, Value const& v);
+
+// Stores [n] at a numeric [lv]: 5 bytes as they are, to_integer for kind 4,
+// its low byte for kind 0.
+void store_number(Lvalue lv, Number n);
+
+// Stores [s] at a string [lv].
+void store_string(Lvalue lv, StringRef s);
+
+// Returns the descriptor of the whole array [lv]; "Bad use of array" when it
+// has not been dimensioned.
+uint8_t* array_descriptor(Lvalue lv);
+
+// Returns the number of elements of the array described at [descriptor].
+uint32_t array_element_count(uint8_t const* descriptor);
+
+// Returns the first element of the array described at [descriptor].
+inline uint8_t* array_elements(uint8_t* descriptor)
+{
+    return descriptor + 1 + 4 * descriptor[0];
+}
+
+// Returns the element size of the arrays of lvalue kind [kind] (without the
+// whole-array bit): 4, 5 or 6.
+inline uint32_t element_size(uint8_t kind)
+{
+    kind &= uint8_t(~lvalue_kind::WHOLE_ARRAY);
+    return kind == lvalue_kind::INTEGER ? 4 : kind == lvalue_kind::NUMBER ? 5 : 6;
+}
+
+// The CLEAR operation: LOMEM and the free pointer become TOP, the 54 list
+// heads and the FN and PROC heads become 0. The static variables stay.
+void clear_variables();
+
+// Forgets the remembered lookups of text positions. Called by the CLEAR
+// operation; also needed by anything that rewrites program text in memory
+// other than through indirection (file loads into the program area).
+void invalidate_lookup_cache();
+
+// Builds the preset system-variable list at variable block offset 824.
+void initialise_system_variables();
+
+// Indirection addresses: 0..1023 are the variable block, 1024..65535 raise
+// "Address out of range", 65536 and up are machine addresses. Returns the
+// machine pointer for an access of [size] bytes at [address], raising
+// "Address out of range" when the bytes cannot be read (or, with [write],
+// written).
+uint8_t* indirection_address(uint32_t address, uint32_t size, bool write);
+
+// True when [size] bytes at [p] may be read, or read and written with
+// [write], without a fault. Inside the variable block and the committed
+// interpreter memory this is a range check; elsewhere the pages are probed.
+bool memory_accessible(uint8_t const* p, uint32_t size, bool write);
+
+// Statements. Each takes [p] after its keyword (at the variable for an
+// implied LET) and leaves it at the end of the statement.
+void exec_let(uint8_t const*& p);
+void exec_dim(uint8_t const*& p);
+void exec_swap(uint8_t const*& p);
+// [keyword] is the token LEFT$(, MID$( or RIGHT$(.
+void exec_string_overwrite(uint8_t keyword, uint8_t const*& p);
+void exec_page_assign(uint8_t const*& p);
+void exec_lomem_assign(uint8_t const*& p);
+void exec_himem_assign(uint8_t const*& p);
+
+}
