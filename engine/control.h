@@ -10,8 +10,10 @@
 // of each line.
 
 #include "engine/interpreter.h"
+#include "engine/stack.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace zub {
 
@@ -52,6 +54,36 @@ uint8_t const* skip_branch(uint8_t const* line);
 inline bool is_end_of_statement(uint8_t c)
 {
     return c == ':' || c == 13 || c == 0x8B;
+}
+
+// The common NEXT, [p] after its token: no variable named, and the FOR frame
+// at the stack pointer counts an integer variable by an integer step to an
+// integer limit. Makes the step and returns true, leaving [p] at the loop
+// body or after NEXT; returns false, [p] unmoved, for exec_next to handle.
+inline bool next_fast(uint8_t const*& p)
+{
+    uint8_t c = *p;
+    if (c != ':' && c != 13)
+        return false;
+    // Word by word: a block copy of the frame costs more than the step.
+    if (frame_word(0) != uint32_t(Frame::For) || (frame_word(4) & 0xFFFF) != 0x400
+        || uint8_t(frame_word(6)) != 0)
+        return false;
+    uint8_t* variable = reinterpret_cast<uint8_t*>(uintptr_t(frame_word(for_frame::VARIABLE)));
+    int32_t value;
+    std::memcpy(&value, variable, 4);
+    int32_t step = int32_t(frame_word(for_frame::STEP));
+    // The sum wraps exactly as storing an overflowed sum into an integer
+    // variable does.
+    int32_t sum = int32_t(uint32_t(value) + uint32_t(step));
+    std::memcpy(variable, &sum, 4);
+    int32_t limit = int32_t(frame_word(for_frame::LIMIT));
+    if (step >= 0 ? limit < sum : sum < limit) {
+        pop_frame(FOR_FRAME);
+        return true;
+    }
+    p = text_pointer(frame_word(for_frame::BODY));
+    return true;
 }
 
 }

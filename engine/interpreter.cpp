@@ -417,67 +417,83 @@ void exec_time_statement(uint8_t const*& p)
 
 // The statement loop. Returns only in a nested run, when the "=" ending the
 // function whose FN frame is at [fn_frame] has been executed.
-Value statement_loop(uint8_t const* p, Entry entry, uint32_t fn_frame)
+//
+// The text pointer [pc] stays in a register: each handler gets a copy by
+// reference and hands back where it left it.
+Value statement_loop(uint8_t const* pc, Entry entry, uint32_t fn_frame)
 {
     if (entry == Entry::Line)
         goto line_start;
     goto next_statement;
 
 line_start:
-    // [p] addresses a line's length byte.
-    if (p[0] == 0) [[unlikely]]
-        run_off_end(p);
+    // [pc] addresses a line's length byte.
+    if (pc[0] == 0) [[unlikely]]
+        run_off_end(pc);
     if (vb_half(vb::TRACE) != 0) [[unlikely]]
-        trace_line(line_number(p));
-    p += 3;
-    set_current_statement(p);
-    if (*p == token(Token::Else) || *p == token(Token::When) || *p == token(Token::Otherwise)) [[unlikely]]
-        p = skip_branch(p);
+        trace_line(line_number(pc));
+    pc += 3;
+    set_current_statement(pc);
+    if (*pc == token(Token::Else) || *pc == token(Token::When) || *pc == token(Token::Otherwise)) [[unlikely]]
+        pc = skip_branch(pc);
     if (host_flags() & POLL_LINE) [[unlikely]]
-        poll_host(p, false);
+        poll_host(pc, false);
     goto statement_start;
 
 next_statement:
     if (host_flags() & POLL_FULL) [[unlikely]]
-        p = poll_host(p, true);
+        pc = poll_host(pc, true);
 
 statement_start:
-    set_current_statement(p);
-    skip_spaces(p);
+    set_current_statement(pc);
+    skip_spaces(pc);
 
-// A statement whose handler leaves [p] after it.
+// Runs [call] on a copy [p] of the text pointer, spaces after the keyword
+// skipped, and takes back where it left the pointer.
+#define ZUB_CALL(...)                \
+    {                                \
+        skip_spaces(pc);             \
+        uint8_t const* p = pc;       \
+        __VA_ARGS__;                 \
+        pc = p;                      \
+    }
+
+// A statement whose handler leaves the pointer after it.
 #define ZUB_STATEMENT(name, ...)     \
     case token(Token::name):         \
-        skip_spaces(p);              \
-        __VA_ARGS__;                 \
+        ZUB_CALL(__VA_ARGS__)        \
         goto next_statement;
 
 // A statement that may move execution to a line start.
 #define ZUB_JUMP(name, call)                  \
-    case token(Token::name):                  \
-        skip_spaces(p);                       \
-        if (call == Flow::Line)               \
+    case token(Token::name): {                \
+        Flow flow;                            \
+        ZUB_CALL(flow = call)                 \
+        if (flow == Flow::Line)               \
             goto line_start;                  \
-        goto next_statement;
+        goto next_statement;                  \
+    }
 
 // A statement that skips the rest of its line.
 #define ZUB_SKIP_LINE(name)          \
     case token(Token::name):         \
-        p = skip_to_cr(p) + 1;       \
+        pc = skip_to_cr(pc) + 1;     \
         goto line_start;
 
-    switch (uint8_t c = *p++) {
+    switch (uint8_t c = *pc++) {
     case ':':
         // Empty statements follow each other without polls.
         goto statement_start;
     case CR:
         goto line_start;
     case '*':
-        oscli(p);
-        p = skip_to_cr(p) + 1;
+        oscli(pc);
+        pc = skip_to_cr(pc) + 1;
         goto line_start;
-    case '=':
+    case '=': {
+        uint8_t const* p = pc;
         return exec_function_result(p, fn_frame);
+    }
     case '[':
     case 0:
         raise(Error::SyntaxError);
@@ -485,19 +501,22 @@ statement_start:
     case token(Token::Else):
         // The THEN part of a single-line IF has run: the rest of the line
         // is its ELSE part.
-        p = skip_to_cr(p) + 1;
+        pc = skip_to_cr(pc) + 1;
         goto line_start;
 
     ZUB_SKIP_LINE(Rem)
     ZUB_SKIP_LINE(Data)
     ZUB_SKIP_LINE(Def)
 
+    case token(Token::Next):
+        if (!next_fast(pc)) [[unlikely]]
+            ZUB_CALL(exec_next(p))
+        goto next_statement;
     ZUB_JUMP(Goto, exec_goto(p))
     ZUB_JUMP(Gosub, exec_gosub(p))
     ZUB_JUMP(If, exec_if(p))
     ZUB_JUMP(On, exec_on(p))
     ZUB_JUMP(While, exec_while(p))
-    ZUB_STATEMENT(Next, exec_next(p))
     ZUB_STATEMENT(For, exec_for(p))
     ZUB_STATEMENT(Return, exec_return(p))
     ZUB_STATEMENT(Repeat, exec_repeat(p))
@@ -518,8 +537,7 @@ statement_start:
     case token(Token::LeftDollar):
     case token(Token::MidDollar):
     case token(Token::RightDollar):
-        skip_spaces(p);
-        exec_string_overwrite(c, p);
+        ZUB_CALL(exec_string_overwrite(c, p))
         goto next_statement;
     ZUB_STATEMENT(PageStatement, exec_page_assign(p))
     ZUB_STATEMENT(LomemStatement, exec_lomem_assign(p))
@@ -538,10 +556,13 @@ statement_start:
     ZUB_STATEMENT(Bput, exec_bput(p))
     ZUB_STATEMENT(Close, exec_close(p))
 
-    case token(Token::Proc):
-        // The name follows the token directly.
+    case token(Token::Proc): {
+        // The name follows the token directly: no spaces are skipped.
+        uint8_t const* p = pc;
         call_procedure(p, nullptr);
+        pc = p;
         goto next_statement;
+    }
     ZUB_STATEMENT(Endproc, exec_endproc(p))
     ZUB_STATEMENT(Local, exec_local(p))
     ZUB_STATEMENT(Install, exec_install(p))
@@ -583,11 +604,12 @@ statement_start:
         if (c >= 0x80 || c < 0x0D)
             raise(Error::SyntaxError);
         // Anything else is an assignment without LET.
-        --p;
-        exec_let(p);
+        --pc;
+        ZUB_CALL(exec_let(p))
         goto next_statement;
     }
 
+#undef ZUB_CALL
 #undef ZUB_STATEMENT
 #undef ZUB_JUMP
 #undef ZUB_SKIP_LINE
@@ -746,6 +768,7 @@ void interpreter_entry(uint32_t base, uint32_t page, uint32_t committed_top, boo
     init_native_stack_limit();
 
     std::memset(g_variable_block, 0, vb::CLEARED_END);
+    initialise_system_variables();
     set_vb_word(vb::PRINT_FORMAT, 0x90A);
     g_variable_block[vb::OPTIONS] = OPTIONS_AT_START | (g_memory.lower_case ? OPTION_LOWER_CASE : 0);
     set_vb_word(vb::ERROR_MESSAGE, text_address(reinterpret_cast<uint8_t const*>(BANNER)));

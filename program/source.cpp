@@ -34,17 +34,19 @@ struct Piece {
 // Finds the bytes of [body] that list as keywords or line numbers. String
 // literals, REM and DATA text and star commands are text, kept as they are.
 // This follows the tokeniser's flags closely enough for tokenised programs;
-// the check in list_line catches the rest.
+// the check in list_body catches the rest.
 int find_pieces(uint8_t const* body, int size, bool lower_case, Piece* pieces)
 {
     int count = 0;
-    bool string = false, statement = true;
+    bool string = false, statement = true, name = false, hex = false;
     for (int i = 0; i < size; ++i) {
         uint8_t b = body[i];
         if (string) {
             string = b != '"';
             continue;
         }
+        if (!is_name_char(b))
+            name = hex = false;
         if (b == '"') {
             string = true;
             statement = false;
@@ -64,15 +66,28 @@ int find_pieces(uint8_t const* body, int size, bool lower_case, Piece* pieces)
         if (keyword_text(b)) {
             // LF cannot stand in a text line, so TINT is always spelt out.
             uint8_t choices = uint8_t(1 + (lower_case ? 1 : 0) + (b != LF ? 1 : 0));
-            pieces[count++] = { uint8_t(i), 0, choices };
+            // A token byte straight after a name was a character of the
+            // source: spelt out, the keyword would join the name.
+            uint8_t choice = name && b != LF ? uint8_t(choices - 1) : 0;
+            pieces[count++] = { uint8_t(i), choice, choices };
             Token t = Token(b);
             if (t == Token::Rem || t == Token::Data)
                 return count;
             if (t == Token::Then || t == Token::Else || t == Token::Repeat || t == Token::Error)
                 statement = true;
-        } else if (b == ':') {
-            statement = true;
+            name = t == Token::Fn || t == Token::Proc;
+            continue;
         }
+        bool letter = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_' || b == '`';
+        bool hex_digit = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'F') || (lower_case && b >= 'a' && b <= 'f');
+        if (hex && !hex_digit)
+            hex = false;
+        if (!hex && !name && letter)
+            name = true;
+        if (b == ':')
+            statement = true;
+        else if (b == '&')
+            hex = true;
     }
     return count;
 }

@@ -255,7 +255,7 @@ StringRef read_string_constant(uint8_t const*& p)
 
 // A name that does not exist, read while the assembler's OPT value has bit 1
 // clear: the name is passed over and the factor is P%.
-Value missing_name(uint8_t const*& p)
+[[gnu::cold]] Packed missing_name(uint8_t const*& p)
 {
     if (g_variable_block[vb::OPTIONS] & 0x20)
         raise(Error::NoSuchVariable);
@@ -266,41 +266,100 @@ Value missing_name(uint8_t const*& p)
         ++p;
     if (*p == '(')
         ++p;
-    return integer_value(int32_t(vb_word(vb::STATIC_A + 4 * ('P' - 'A'))));
+    return pack_integer(int32_t(vb_word(vb::STATIC_A + 4 * ('P' - 'A'))));
 }
 
 // A factor that is a variable or an indirection.
-Value variable_factor(uint8_t const*& p)
+inline Packed variable_factor(uint8_t const*& p)
 {
-    std::optional<Lvalue> lv = lookup_variable(p, Access::Read);
-    if (lv) [[likely]]
-        return load_value(*lv);
-    uint8_t c = *p;
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '`' || c == '@')
+    Packed v = read_variable(p);
+    if (uint32_t(v >> 32) < PACKED_MISSING) [[likely]]
+        return v;
+    if (uint32_t(v >> 32) == PACKED_MISSING)
         return missing_name(p);
     raise(Error::SyntaxError);
 }
 
-[[gnu::cold]] Value token_factor(uint8_t const*& p)
+[[gnu::cold]] Packed token_factor(uint8_t const*& p)
 {
     uint8_t c = *p++;
     if (c == token(Token::Report))
-        return eval_report_string(p);
+        return pack(eval_report_string(p));
     if (c == token(Token::Dim))
-        return eval_dim_function(p);
+        return pack(eval_dim_function(p));
     if (c == token(Token::Tint))
-        return eval_tint_function(p);
+        return pack(eval_tint_function(p));
     raise(Error::SyntaxError);
+}
+
+inline Packed packed_truth(bool b)
+{
+    return pack_integer(b ? BASIC_TRUE : BASIC_FALSE);
+}
+
+// The integer handlers, in line for the common operators; anything else,
+// and any real operand, goes out of line.
+inline Packed operate(Operator op, Packed a, Packed b)
+{
+    if ((uint32_t(a >> 32) | uint32_t(b >> 32)) == 0) [[likely]] {
+        int32_t x = int32_t(uint32_t(a));
+        int32_t y = int32_t(uint32_t(b));
+        int32_t r;
+        switch (op) {
+        case Operator::Plus:
+            if (!__builtin_add_overflow(x, y, &r)) [[likely]]
+                return pack_integer(r);
+            break;
+        case Operator::Minus:
+            if (!__builtin_sub_overflow(x, y, &r)) [[likely]]
+                return pack_integer(r);
+            break;
+        case Operator::Times: {
+            // An integer product only while its magnitude is below 2^31.
+            int64_t product = int64_t(x) * y;
+            if (product > INT32_MIN && product <= INT32_MAX) [[likely]]
+                return pack_integer(int32_t(product));
+            break;
+        }
+        case Operator::Less:
+            return packed_truth(x < y);
+        case Operator::Equal:
+            return packed_truth(x == y);
+        case Operator::Greater:
+            return packed_truth(x > y);
+        case Operator::LessEqual:
+            return packed_truth(x <= y);
+        case Operator::GreaterEqual:
+            return packed_truth(x >= y);
+        case Operator::NotEqual:
+            return packed_truth(x != y);
+        case Operator::Div:
+            if (y > 0 || (y < 0 && x != INT32_MIN)) [[likely]]
+                return pack_integer(x / y);
+            break;
+        case Operator::Mod:
+            if (y > 0 || (y < 0 && x != INT32_MIN)) [[likely]]
+                return pack_integer(x % y);
+            break;
+        case Operator::And:
+            return pack_integer(x & y);
+        case Operator::Or:
+            return pack_integer(x | y);
+        default:
+            break;
+        }
+    }
+    return pack_number(apply_operator(op, packed_number(a), packed_number(b)));
 }
 
 // The operators after a string operand at [p], of [level]: "+" joins, a
 // relation compares, anything else ends the expression (returns false) or,
 // at levels 1 and 2, needs a Number.
-[[gnu::noinline]] bool string_operation(uint8_t const*& p, uint8_t level, Value& left, uint8_t& ceiling);
+[[gnu::noinline]] bool string_operation(uint8_t const*& p, uint8_t level, Packed& left, uint8_t& ceiling);
 
-Value eval_binary(uint8_t const*& p, uint8_t min_level)
+Packed eval_binary(uint8_t const*& p, uint8_t min_level)
 {
-    Value left = eval_factor(p);
+    Packed left = eval_factor_packed(p);
     uint8_t ceiling = LEVEL_POWER;
     for (;;) {
         skip_spaces(p);
@@ -308,13 +367,13 @@ Value eval_binary(uint8_t const*& p, uint8_t min_level)
         uint8_t level = s_levels.level[c];
         if (level < min_level || level > ceiling)
             return left;
-        if (left.is_string) [[unlikely]] {
+        if (packed_is_string(left)) [[unlikely]] {
             if (!string_operation(p, level, left, ceiling))
                 return left;
             continue;
         }
         Operator op;
-        Value right;
+        Packed right;
         if (level == LEVEL_RELATION) {
             op = read_relation(p);
             right = eval_binary(p, LEVEL_ADD);
@@ -324,16 +383,16 @@ Value eval_binary(uint8_t const*& p, uint8_t min_level)
         } else {
             op = s_levels.op[c];
             ++p;
-            right = level == LEVEL_POWER ? eval_factor(p) : eval_binary(p, level + 1);
+            right = level == LEVEL_POWER ? eval_factor_packed(p) : eval_binary(p, level + 1);
             ceiling = level;
         }
-        if (right.is_string) [[unlikely]]
+        if (packed_is_string(right)) [[unlikely]]
             raise(Error::TypeMismatch);
-        left.number = apply_operator(op, left.number, right.number);
+        left = operate(op, left, right);
     }
 }
 
-bool string_operation(uint8_t const*& p, uint8_t level, Value& left, uint8_t& ceiling)
+bool string_operation(uint8_t const*& p, uint8_t level, Packed& left, uint8_t& ceiling)
 {
     if (level >= LEVEL_MULTIPLY)
         return false;
@@ -344,26 +403,49 @@ bool string_operation(uint8_t const*& p, uint8_t level, Value& left, uint8_t& ce
     // The right operand may overwrite the accumulator or the variable the
     // left one lives in, so the left is held here meanwhile.
     uint8_t held[MAX_STRING];
-    StringRef a { held, left.string.length };
-    std::memcpy(held, left.string.text, a.length);
+    StringRef a = packed_string(left);
+    std::memcpy(held, a.text, a.length);
+    a.text = held;
     if (level == LEVEL_ADD) {
         ++p;
-        Value right = eval_binary(p, LEVEL_MULTIPLY);
-        if (!right.is_string)
+        Packed right = eval_binary(p, LEVEL_MULTIPLY);
+        if (!packed_is_string(right))
             raise(Error::TypeMismatch);
-        left.string = concatenate(a, right.string);
+        left = pack_string(concatenate(a, packed_string(right)));
         ceiling = LEVEL_ADD;
         return true;
     }
     Operator op = read_relation(p);
     if (is_shift(op))
         raise(Error::SyntaxError);
-    Value right = eval_binary(p, LEVEL_ADD);
-    if (!right.is_string)
+    Packed right = eval_binary(p, LEVEL_ADD);
+    if (!packed_is_string(right))
         raise(Error::TypeMismatch);
-    left = number_value(relation_result(op, compare_strings(a, right.string)));
+    left = pack_number(relation_result(op, compare_strings(a, packed_string(right))));
     ceiling = LEVEL_AND;
     return true;
+}
+
+// A decimal constant of up to nine digits with nothing after it that could
+// continue it is an integer read at once; anything else takes the full
+// reader.
+inline Packed decimal_constant(uint8_t const*& p)
+{
+    uint8_t const* q = p;
+    uint32_t value = 0;
+    for (int i = 0; i < 9; ++i) {
+        uint32_t d = uint32_t(*q) - '0';
+        if (d > 9) {
+            uint8_t c = *q;
+            if (c == '.' || c == 'E' || c == 'e')
+                break;
+            p = q;
+            return pack_integer(int32_t(value));
+        }
+        value = value * 10 + d;
+        ++q;
+    }
+    return pack_number(read_decimal(p, lower_case_option()));
 }
 
 }
@@ -512,7 +594,7 @@ Number read_decimal(uint8_t const*& p, bool lower_case)
     return value;
 }
 
-Value eval_factor(uint8_t const*& p)
+Packed eval_factor_packed(uint8_t const*& p)
 {
     check_room();
     if (uintptr_t(__builtin_frame_address(0)) < g_native_stack_limit) [[unlikely]]
@@ -522,37 +604,48 @@ Value eval_factor(uint8_t const*& p)
     // The static integers are the commonest factor of all.
     if (c >= '@' && c <= 'Z' && p[1] == '%' && p[2] != '(' && p[2] != '?' && p[2] != '!') [[likely]] {
         p += 2;
-        return integer_value(int32_t(vb_word(uint32_t(c - '@') * 4)));
+        return pack_integer(int32_t(vb_word(uint32_t(c - '@') * 4)));
     }
     switch (c) {
     case '0' ... '9':
     case '.':
-        return number_value(read_decimal(p, lower_case_option()));
+        return decimal_constant(p);
     case '"':
         ++p;
-        return string_value(read_string_constant(p));
+        return pack_string(read_string_constant(p));
     case '-': {
         ++p;
-        Number n = eval_factor_numeric(p);
-        if (n.is_integer() && n.integer() != INT32_MIN) [[likely]]
-            return integer_value(-n.integer());
-        return number_value(negate(n));
+        Packed v = eval_factor_packed(p);
+        if (packed_is_string(v)) [[unlikely]]
+            raise(Error::TypeMismatch);
+        if (packed_is_integer(v) && uint32_t(v) != 0x80000000u) [[likely]]
+            return pack_integer(-int32_t(uint32_t(v)));
+        return pack_number(negate(packed_number(v)));
     }
-    case '+':
+    case '+': {
         ++p;
-        return number_value(eval_factor_numeric(p));
-    case '(':
+        Packed v = eval_factor_packed(p);
+        if (packed_is_string(v)) [[unlikely]]
+            raise(Error::TypeMismatch);
+        return v;
+    }
+    case '(': {
         ++p;
-        return eval_bracket(p);
+        Packed v = eval_binary(p, LEVEL_OR);
+        if (*p != ')') [[unlikely]]
+            raise(Error::MissingBracket);
+        ++p;
+        return v;
+    }
     case '&':
         ++p;
-        return number_value(read_hex(p));
+        return pack_number(read_hex(p));
     case '%':
         ++p;
-        return number_value(read_binary(p));
+        return pack_number(read_binary(p));
     case FIRST_FUNCTION_TOKEN ... LAST_FUNCTION_TOKEN:
         ++p;
-        return eval_function(c, p);
+        return pack(eval_function(c, p));
     default:
         if (c >= 0x80 || c == token(Token::Tint)) [[unlikely]]
             return token_factor(p);
@@ -560,60 +653,80 @@ Value eval_factor(uint8_t const*& p)
     }
 }
 
+Value eval_factor(uint8_t const*& p)
+{
+    return unpack(eval_factor_packed(p));
+}
+
 Number eval_factor_numeric(uint8_t const*& p)
 {
-    Value v = eval_factor(p);
-    if (v.is_string) [[unlikely]]
+    Packed v = eval_factor_packed(p);
+    if (packed_is_string(v)) [[unlikely]]
         raise(Error::TypeMismatch);
-    return v.number;
+    return packed_number(v);
 }
 
 int32_t eval_factor_integer(uint8_t const*& p)
 {
-    return to_integer(eval_factor_numeric(p));
+    Packed v = eval_factor_packed(p);
+    if (packed_is_integer(v)) [[likely]]
+        return int32_t(uint32_t(v));
+    if (packed_is_string(v))
+        raise(Error::TypeMismatch);
+    return to_integer_slow(packed_number(v));
 }
 
 StringRef eval_factor_string(uint8_t const*& p)
 {
-    Value v = eval_factor(p);
-    if (!v.is_string) [[unlikely]]
+    Packed v = eval_factor_packed(p);
+    if (!packed_is_string(v)) [[unlikely]]
         raise(Error::TypeMismatch);
-    return v.string;
+    return packed_string(v);
 }
 
 Value eval_bracket(uint8_t const*& p)
 {
-    Value v = eval_binary(p, LEVEL_OR);
+    Packed v = eval_binary(p, LEVEL_OR);
     if (*p != ')') [[unlikely]]
         raise(Error::MissingBracket);
     ++p;
-    return v;
+    return unpack(v);
 }
 
-Value eval_expression(uint8_t const*& p)
+Packed eval_expression_packed(uint8_t const*& p)
 {
     return eval_binary(p, LEVEL_OR);
 }
 
+Value eval_expression(uint8_t const*& p)
+{
+    return unpack(eval_binary(p, LEVEL_OR));
+}
+
 Number eval_numeric(uint8_t const*& p)
 {
-    Value v = eval_binary(p, LEVEL_OR);
-    if (v.is_string) [[unlikely]]
+    Packed v = eval_binary(p, LEVEL_OR);
+    if (packed_is_string(v)) [[unlikely]]
         raise(Error::TypeMismatch);
-    return v.number;
+    return packed_number(v);
 }
 
 int32_t eval_integer(uint8_t const*& p)
 {
-    return to_integer(eval_numeric(p));
+    Packed v = eval_binary(p, LEVEL_OR);
+    if (packed_is_integer(v)) [[likely]]
+        return int32_t(uint32_t(v));
+    if (packed_is_string(v))
+        raise(Error::TypeMismatch);
+    return to_integer_slow(packed_number(v));
 }
 
 StringRef eval_string(uint8_t const*& p)
 {
-    Value v = eval_binary(p, LEVEL_OR);
-    if (!v.is_string) [[unlikely]]
+    Packed v = eval_binary(p, LEVEL_OR);
+    if (!packed_is_string(v)) [[unlikely]]
         raise(Error::TypeMismatch);
-    return v.string;
+    return packed_string(v);
 }
 
 }

@@ -52,6 +52,60 @@ inline Value string_value(StringRef s)
     return v;
 }
 
+// The evaluator's own form of a Value, a 64-bit scalar so that it travels
+// in registers (EDX:EAX) rather than through memory: a Number is its
+// mantissa in the low word and its exponent (0..255) in the high word; a
+// string is its text address in the low word and 256 + its length in the
+// high word.
+using Packed = uint64_t;
+
+inline Packed pack_number(Number n)
+{
+    return uint64_t(n.exponent) << 32 | n.mantissa;
+}
+
+inline Packed pack_integer(int32_t i)
+{
+    return uint32_t(i);
+}
+
+inline Packed pack_string(StringRef s)
+{
+    return uint64_t(0x100 + s.length) << 32 | uint32_t(uintptr_t(s.text));
+}
+
+inline bool packed_is_string(Packed v)
+{
+    return uint32_t(v >> 32) >= 0x100;
+}
+
+inline bool packed_is_integer(Packed v)
+{
+    return uint32_t(v >> 32) == 0;
+}
+
+inline Number packed_number(Packed v)
+{
+    return Number { uint32_t(v), uint8_t(v >> 32) };
+}
+
+inline StringRef packed_string(Packed v)
+{
+    return StringRef { reinterpret_cast<uint8_t const*>(uintptr_t(uint32_t(v))), uint32_t(v >> 32) - 0x100 };
+}
+
+inline Value unpack(Packed v)
+{
+    if (packed_is_string(v))
+        return string_value(packed_string(v));
+    return number_value(packed_number(v));
+}
+
+inline Packed pack(Value const& v)
+{
+    return v.is_string ? pack_string(v.string) : pack_number(v.number);
+}
+
 // Binary operator codes. ORDER: the codes are the low bits of the operator
 // spellings (tokens AND..OR, the characters * + - / ^), shared with the
 // compound assignments.
@@ -100,6 +154,7 @@ inline void skip_spaces(uint8_t const*& p)
 
 // Evaluates the expression at [p]: a Number or a string.
 Value eval_expression(uint8_t const*& p);
+Packed eval_expression_packed(uint8_t const*& p);
 
 // Evaluates a numeric expression at [p]; a string raises "Type mismatch".
 Number eval_numeric(uint8_t const*& p);
@@ -113,6 +168,7 @@ StringRef eval_string(uint8_t const*& p);
 // Evaluates one factor at [p] (a constant, variable, function, unary
 // operator or bracket), applying the room and native stack checks.
 Value eval_factor(uint8_t const*& p);
+Packed eval_factor_packed(uint8_t const*& p);
 Number eval_factor_numeric(uint8_t const*& p);
 int32_t eval_factor_integer(uint8_t const*& p);
 StringRef eval_factor_string(uint8_t const*& p);

@@ -488,6 +488,42 @@ bool is_whole_array_reference(uint8_t const* p)
     return *p == ')';
 }
 
+namespace {
+
+inline Packed load_packed(Lvalue lv)
+{
+    switch (lv.kind) {
+    case lvalue_kind::INTEGER:
+        return pack_integer(int32_t(load32(lv.address)));
+    case lvalue_kind::NUMBER:
+        return pack_number(load_number(lv.address));
+    case lvalue_kind::STRING:
+        return pack_string(descriptor_string(lv.address));
+    case lvalue_kind::BYTE:
+        return pack_integer(*lv.address);
+    case lvalue_kind::STRING_AT:
+        return pack_string(read_string_at(lv.address));
+    default:
+        raise(Error::BadUseOfArray);
+    }
+}
+
+}
+
+Packed read_variable(uint8_t const*& p)
+{
+    Lvalue lv;
+    Walk walk;
+    switch (lookup(p, Access::Read, lv, walk)) {
+    case LookupResult::Found:
+        return load_packed(lv);
+    case LookupResult::Missing:
+        return uint64_t(PACKED_MISSING) << 32;
+    default:
+        return uint64_t(PACKED_NOT_NAME) << 32;
+    }
+}
+
 Value load_value(Lvalue lv)
 {
     switch (lv.kind) {
@@ -591,7 +627,8 @@ void initialise_system_variables()
 {
     // Name (without "@") and value size of each entry, in list order; the
     // entries are packed from offset 824 and each link holds the offset of
-    // the next one.
+    // the next one. Only the two preset values are written: the host may
+    // already have stored the handles and the command line.
     struct Preset {
         char const* name;
         uint32_t value_size;
@@ -619,10 +656,8 @@ void initialise_system_variables()
         uint32_t next = at + 4 + name_size + preset.value_size;
         set_vb_word(at, i + 1 < std::size(s_presets) ? next : 0);
         std::memcpy(g_variable_block + at + 4, preset.name, name_size);
-        if (preset.value_size == 4)
+        if (preset.value != 0)
             set_vb_word(at + 4 + name_size, preset.value);
-        else
-            std::memset(g_variable_block + at + 4 + name_size, 0, preset.value_size);
         at = next;
     }
 }

@@ -74,6 +74,17 @@ uint8_t* find_or_create_array(uint8_t const*& p, uint8_t& kind);
 // True when [p] holds a whole-array reference: a name, "(", spaces, ")".
 bool is_whole_array_reference(uint8_t const* p);
 
+// read_variable's answers for a text that holds no variable, in the high
+// word of the packed result: a name that does not exist, or not a name.
+constexpr uint32_t PACKED_MISSING = 0x200;
+constexpr uint32_t PACKED_NOT_NAME = 0x201;
+
+// Reads the variable or indirection at [p] as a factor: its value in the
+// packed form, with [p] moved past it; a whole array raises "Bad use of
+// array". For a name that does not exist or a text that is no name, the
+// high word is PACKED_MISSING or PACKED_NOT_NAME and [p] is unmoved.
+Packed read_variable(uint8_t const*& p);
+
 // Reads the value at [lv]: a Number, or a string (a variable's own storage,
 // or for STRING_AT a copy in the accumulator). A whole array raises "Bad use
 // of array".
@@ -120,7 +131,9 @@ void clear_variables();
 // other than through indirection (file loads into the program area).
 void invalidate_lookup_cache();
 
-// Builds the preset system-variable list at variable block offset 824.
+// Builds the preset system-variable list at variable block offset 824: the
+// links, the names and the values of @hfile%( and @vdu%. The other values
+// are left as they are, so the host may set them before or after.
 void initialise_system_variables();
 
 // Indirection addresses: 0..1023 are the variable block, 1024..65535 raise

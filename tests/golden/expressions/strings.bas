@@ -4,8 +4,8 @@ REM String relations and concatenation.
    PRINT e$;" -> ";:PRINT ;EVAL(e$)
    GOTO 10
 DATA """A""<""B""", """ABC""=""ABC""", """AB""<""ABC""", """a"">""B""", """"">=""""", """B""<>""A"""
-DATA """ab""+""cd""+""ef""", """A""+1, 1+""A""", """A""<<1, """A"" AND 1", """A""-1", """A""*2
-DATA """A""=1, 1=""A"""
+DATA """ab""+""cd""+""ef""", """A""+1", "1+""A""", """A""<<1", """A"" AND 1", """A""-1", """A""*2"
+DATA """A""=1", "1=""A""", """A"" = = ""A"""
 DATA end
 20 a$="xyz":b$=a$+a$+"!"+a$
    PRINT b$;" ";LEN(b$)

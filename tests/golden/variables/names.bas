@@ -9,7 +9,7 @@ Z%=-1:PRINT ~!104
 ?0=7:PRINT ~!0
 @%=&90A
 PRINT !340=PAGE;" ";!344=TOP;" ";!348=LOMEM;" ";!356=HIMEM
-PRINT ~@vdu%;" ";@hfile%(0)
+PRINT ~@vdu%;" ";@%
 REM CLEAR keeps the static integers and forgets the rest.
 CLEAR
 PRINT A%;" ";B%;" ";Z%

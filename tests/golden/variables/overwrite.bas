@@ -11,7 +11,7 @@ DIM b 20:$b="hello"
 MID$($b,2,1)="a":PRINT $b
    ON ERROR PRINT ERL;": ";REPORT$:GOTO (ERL+10)
 100 LEFT$(x$,1)="a"
-110 LEFT$(n,1)="a"
+110 n=1:LEFT$(n,1)="a"
 120 DIM q$(2):LEFT$(q$(),1)="a"
 130 LEFT$(a$ 1)="a"
 140 LEFT$(a$,1)"a"
