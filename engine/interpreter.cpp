@@ -52,9 +52,14 @@ constexpr uint32_t SYS_WPARAM = 868;
 constexpr uint32_t SYS_LPARAM = 884;
 constexpr uint32_t SYS_MSG = 968;
 
+// The CR ending the line that [p] lies in. A line holds one within 255
+// bytes; text damaged by a program's own writes may not.
 uint8_t const* skip_to_cr(uint8_t const* p)
 {
-    return static_cast<uint8_t const*>(std::memchr(p, CR, 256));
+    auto cr = static_cast<uint8_t const*>(std::memchr(p, CR, 256));
+    if (!cr) [[unlikely]]
+        raise(Error::SyntaxError);
+    return cr;
 }
 
 uint8_t const* page_pointer()

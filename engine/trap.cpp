@@ -129,7 +129,8 @@ void exec_on_error(uint8_t const*& p)
         set_vb_word(vb::ERROR_LOCAL, 0);
     }
     // The rest of the line is the handler, not run now.
-    p = static_cast<uint8_t const*>(std::memchr(p, 13, 256));
+    while (*p != 13)
+        ++p;
 }
 
 void exec_restore_error(uint8_t const*& p)

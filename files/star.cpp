@@ -417,9 +417,9 @@ constexpr Command s_commands[] = {
 #undef ZUB_COMMAND
 };
 
-// Matches the command at [text] against the table: the handler and, in
+// Matches the command at [text] against the table: the entry and, in
 // [args], the text after the matched part; null when nothing matches.
-Handler find_command(uint8_t const* text, uint8_t const*& args)
+Command const* find_command(uint8_t const* text, uint8_t const*& args)
 {
     uint8_t first = fold(text[0]);
     for (Command const& command : s_commands) {
@@ -433,11 +433,11 @@ Handler find_command(uint8_t const* text, uint8_t const*& args)
         for (;;) {
             if (*name == 0) {
                 args = q;
-                return command.handler;
+                return &command;
             }
             if (*q == '.') {
                 args = q + 1;
-                return command.handler;
+                return &command;
             }
             if (fold(*q) != uint8_t(*name))
                 break;
@@ -465,12 +465,18 @@ void oscli(uint8_t const* command)
         return;
     }
     uint8_t const* args = nullptr;
-    Handler handler = find_command(command, args);
-    if (!handler) {
+    Command const* found = find_command(command, args);
+    if (!found) {
         star_run(command);
         return;
     }
-    handler(skip_spaces(args));
+    found->handler(skip_spaces(args));
+}
+
+char const* match_star_command(uint8_t const* text, uint8_t const*& args)
+{
+    Command const* found = find_command(text, args);
+    return found ? found->name : nullptr;
 }
 
 uint8_t output_channel()

@@ -12,6 +12,11 @@ namespace zub {
 // the handlers pass through.
 void oscli(uint8_t const* command);
 
+// Matches the command at [text] (its first non-space character) against the
+// table of built-in commands: returns the name of the entry accepted, with
+// [args] at the text after the matched part, or null when none matches.
+char const* match_star_command(uint8_t const* text, uint8_t const*& args);
+
 // The channels *OUTPUT and *INPUT select (0: the screen and the keyboard).
 uint8_t output_channel();
 uint8_t input_channel();

@@ -21,12 +21,16 @@ bool is_line_number_byte(uint8_t b)
     return b >= 0x40 && b <= 0x7F;
 }
 
-// A body byte that lists as a keyword or a decimal line number, with the
-// spellings it may be listed in. Spelling 0 is the keyword in capitals (or
-// the decimal number); with the lower-case option the keyword in lower case
-// comes next; the last is the byte itself (or the four bytes of the token).
+// A place in a body with more than one spelling. A Keyword piece is a token
+// byte: spelling 0 is the keyword in capitals, then, with the lower-case
+// option, in lower case, and last the byte itself. A LineNumber piece is a
+// line-number token: the number in decimal, or its four bytes. A Zero piece
+// is a "0" to write, or not, where a jump-target list went on to digits the
+// tokeniser left as text: a target of 0 was dropped there, ending the list.
 struct Piece {
+    enum Kind : uint8_t { Keyword, LineNumber, Zero };
     uint8_t offset;
+    Kind kind;
     uint8_t choice;
     uint8_t choices;
 };
@@ -38,7 +42,8 @@ struct Piece {
 int find_pieces(uint8_t const* body, int size, bool lower_case, Piece* pieces)
 {
     int count = 0;
-    bool string = false, statement = true, name = false, hex = false;
+    bool string = false, statement = true, name = false, hex = false, line = false;
+    int line_start = 0;
     for (int i = 0; i < size; ++i) {
         uint8_t b = body[i];
         if (string) {
@@ -47,17 +52,24 @@ int find_pieces(uint8_t const* body, int size, bool lower_case, Piece* pieces)
         }
         if (!is_name_char(b))
             name = hex = false;
+        if (b == ' ' || b == ',')
+            continue;
+        if (line && b >= '0' && b <= '9')
+            pieces[count++] = { uint8_t(line_start), Piece::Zero, 0, 2 };
+        line = false;
         if (b == '"') {
             string = true;
             statement = false;
             continue;
         }
-        if (b == ' ' || b == ',')
-            continue;
         if (b == uint8_t(Token::LineNumber) && i + 3 < size && is_line_number_byte(body[i + 1])
             && is_line_number_byte(body[i + 2]) && is_line_number_byte(body[i + 3])) {
-            pieces[count++] = { uint8_t(i), 0, 2 };
+            pieces[count++] = { uint8_t(i), Piece::LineNumber, 0, 2 };
             i += 3;
+            // The dropped 0 stood apart from this number's digits: after the
+            // first space or comma.
+            line = true;
+            line_start = i + 2;
             continue;
         }
         if (statement && b == '*')
@@ -69,13 +81,30 @@ int find_pieces(uint8_t const* body, int size, bool lower_case, Piece* pieces)
             // A token byte straight after a name was a character of the
             // source: spelt out, the keyword would join the name.
             uint8_t choice = name && b != LF ? uint8_t(choices - 1) : 0;
-            pieces[count++] = { uint8_t(i), choice, choices };
-            Token t = Token(b);
-            if (t == Token::Rem || t == Token::Data)
+            pieces[count++] = { uint8_t(i), Piece::Keyword, choice, choices };
+            switch (Token(b)) {
+            case Token::Rem:
+            case Token::Data:
                 return count;
-            if (t == Token::Then || t == Token::Else || t == Token::Repeat || t == Token::Error)
+            case Token::Goto:
+            case Token::Gosub:
+            case Token::Restore:
+            case Token::Trace:
+                line = true;
+                break;
+            case Token::Then:
+            case Token::Else:
+                line = statement = true;
+                break;
+            case Token::Repeat:
+            case Token::Error:
                 statement = true;
-            name = t == Token::Fn || t == Token::Proc;
+                break;
+            default:
+                break;
+            }
+            line_start = i + 1;
+            name = b == uint8_t(Token::Fn) || b == uint8_t(Token::Proc);
             continue;
         }
         bool letter = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_' || b == '`';
@@ -102,9 +131,13 @@ std::string render(uint8_t const* body, int size, Piece const* pieces, int count
     int next = 0;
     for (int i = 0; i < size; ++i) {
         uint8_t b = body[i];
+        if (next < count && pieces[next].offset == i && pieces[next].kind == Piece::Zero) {
+            if (pieces[next++].choice == 0)
+                text += '0';
+        }
         if (next < count && pieces[next].offset == i) {
             Piece const& piece = pieces[next++];
-            if (b == uint8_t(Token::LineNumber)) {
+            if (piece.kind == Piece::LineNumber) {
                 if (piece.choice == 0)
                     text += std::to_string(decode_line_number(body + i + 1));
                 else
@@ -151,7 +184,7 @@ int compare(std::string const& text, uint8_t const* body, int size, bool lower_c
 // The spelling of the body of [line] as list_line describes it.
 std::string list_body(uint8_t const* body, int size, bool lower_case)
 {
-    Piece pieces[MAX_BODY] {};
+    Piece pieces[2 * MAX_BODY] {};
     int count = find_pieces(body, size, lower_case, pieces);
     std::string first = render(body, size, pieces, count, lower_case, false);
 

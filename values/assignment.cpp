@@ -40,7 +40,7 @@ inline bool statement_end(uint8_t c)
 // Stores [v] into element [index] of an array of element kind [kind].
 void store_element(uint8_t kind, uint8_t* elements, uint32_t index, Value const& v)
 {
-    store_value(Lvalue { kind, elements + index * element_size(kind) }, v);
+    store_value(make_lvalue(kind, elements + index * element_size(kind)), v);
 }
 
 // The right side of an assignment to the whole array [lv]: another whole
@@ -255,10 +255,10 @@ void exec_let(uint8_t const*& p)
     }
     if (*p == '=') [[likely]] {
         ++p;
-        if (is_string_kind(lv.kind))
-            store_string(lv, eval_string(p));
-        else
-            store_number(lv, eval_numeric(p));
+        Packed v = eval_expression_packed(p);
+        if (packed_is_string(v) != is_string_kind(lv.kind)) [[unlikely]]
+            raise(Error::TypeMismatch);
+        store_packed(lv, v);
         return;
     }
     Operator op = compound_operator(p);

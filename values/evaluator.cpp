@@ -349,7 +349,7 @@ inline Packed operate(Operator op, Packed a, Packed b)
             break;
         }
     }
-    return pack_number(apply_operator(op, packed_number(a), packed_number(b)));
+    return pack_number(real_operation(op, packed_number(a), packed_number(b)));
 }
 
 // The operators after a string operand at [p], of [level]: "+" joins, a
@@ -357,39 +357,67 @@ inline Packed operate(Operator op, Packed a, Packed b)
 // at levels 1 and 2, needs a Number.
 [[gnu::noinline]] bool string_operation(uint8_t const*& p, uint8_t level, Packed& left, uint8_t& ceiling);
 
-Packed eval_binary(uint8_t const*& p, uint8_t min_level)
+Packed climb(uint8_t const*& p, Packed first, uint8_t min_level);
+
+// The right operand of an operator of [level]: a factor, extended by any
+// operators of higher levels after it. Most right operands are a single
+// factor, which this finds without another round of climb().
+inline Packed operand(uint8_t const*& p, uint8_t level)
 {
-    Packed left = eval_factor_packed(p);
+    Packed right = eval_factor_packed(p);
+    skip_spaces(p);
+    if (s_levels.level[*p] > level) [[unlikely]]
+        return climb(p, right, uint8_t(level + 1));
+    return right;
+}
+
+// Applies the operators of [min_level] and above at [p] to the operand
+// [first] already read.
+Packed climb(uint8_t const*& p, Packed first, uint8_t min_level)
+{
+    // The left operand is kept as two words: as one 64-bit value the
+    // compiler spills it with 32-bit stores and reloads it with one 64-bit
+    // load, which the processor cannot forward.
+    uint32_t lo = uint32_t(first);
+    uint32_t hi = uint32_t(first >> 32);
     uint8_t ceiling = LEVEL_POWER;
     for (;;) {
         skip_spaces(p);
         uint8_t c = *p;
         uint8_t level = s_levels.level[c];
         if (level < min_level || level > ceiling)
-            return left;
-        if (packed_is_string(left)) [[unlikely]] {
+            return uint64_t(hi) << 32 | lo;
+        if (hi >= 0x100) [[unlikely]] {
+            Packed left = uint64_t(hi) << 32 | lo;
             if (!string_operation(p, level, left, ceiling))
                 return left;
+            lo = uint32_t(left);
+            hi = uint32_t(left >> 32);
             continue;
         }
         Operator op;
-        Packed right;
         if (level == LEVEL_RELATION) {
             op = read_relation(p);
-            right = eval_binary(p, LEVEL_ADD);
             // One relation or shift per level: a second one is left for the
             // caller.
             ceiling = LEVEL_AND;
         } else {
             op = s_levels.op[c];
             ++p;
-            right = level == LEVEL_POWER ? eval_factor_packed(p) : eval_binary(p, level + 1);
             ceiling = level;
         }
+        Packed right = operand(p, level);
         if (packed_is_string(right)) [[unlikely]]
             raise(Error::TypeMismatch);
-        left = operate(op, left, right);
+        Packed result = operate(op, uint64_t(hi) << 32 | lo, right);
+        lo = uint32_t(result);
+        hi = uint32_t(result >> 32);
     }
+}
+
+inline Packed eval_binary(uint8_t const*& p, uint8_t min_level)
+{
+    return climb(p, eval_factor_packed(p), min_level);
 }
 
 bool string_operation(uint8_t const*& p, uint8_t level, Packed& left, uint8_t& ceiling)

@@ -11,6 +11,7 @@
 #include "values/number.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace zub {
 
@@ -84,9 +85,15 @@ inline bool packed_is_integer(Packed v)
     return uint32_t(v >> 32) == 0;
 }
 
+// The Number of a numeric [v]. It is built from all eight bytes, padding
+// included, so that a caller reading it back a word at a time is served
+// from these stores rather than stalling on a byte store.
 inline Number packed_number(Packed v)
 {
-    return Number { uint32_t(v), uint8_t(v >> 32) };
+    static_assert(sizeof(Number) == 8);
+    Number n;
+    std::memcpy(static_cast<void*>(&n), &v, sizeof n);
+    return n;
 }
 
 inline StringRef packed_string(Packed v)

@@ -158,7 +158,7 @@ Lvalue subscript_array(uint8_t* value, uint8_t kind, uint8_t const*& p)
     skip_spaces(q);
     if (*q == ')') {
         p = q + 1;
-        return Lvalue { uint8_t(kind | lvalue_kind::WHOLE_ARRAY), value };
+        return make_lvalue(uint8_t(kind | lvalue_kind::WHOLE_ARRAY), value);
     }
     uint32_t address = load32(value);
     if (address == 0) [[unlikely]]
@@ -184,7 +184,7 @@ Lvalue subscript_array(uint8_t* value, uint8_t kind, uint8_t const*& p)
     if (*p != ')') [[unlikely]]
         raise(Error::MissingBracket);
     ++p;
-    return Lvalue { kind, descriptor + 1 + 4 * dimensions + index * element_size(kind) };
+    return make_lvalue(kind, descriptor + 1 + 4 * dimensions + index * element_size(kind));
 }
 
 // A numeric variable followed by "?" or "!": its value plus the factor after
@@ -196,15 +196,15 @@ Lvalue binary_indirection(Lvalue lv, uint8_t const*& p, Access access)
     int32_t offset = eval_factor_integer(p);
     uint32_t address = uint32_t(base) + uint32_t(offset);
     if (op == '?')
-        return Lvalue { lvalue_kind::BYTE, indirection_address(address, 1, access == Access::Write) };
-    return Lvalue { lvalue_kind::INTEGER, indirection_address(address, 4, access == Access::Write) };
+        return make_lvalue(lvalue_kind::BYTE, indirection_address(address, 1, access == Access::Write));
+    return make_lvalue(lvalue_kind::INTEGER, indirection_address(address, 4, access == Access::Write));
 }
 
 // Finishes a found name: subscripts for an array, then binary indirection for
 // a numeric result.
 inline Lvalue finish_found(uint8_t* value, uint8_t kind, bool array, uint8_t const*& p, Access access)
 {
-    Lvalue lv { kind, value };
+    Lvalue lv = make_lvalue(kind, value);
     if (array) {
         lv = subscript_array(value, kind, p);
         if (is_whole_array(lv))
@@ -222,11 +222,11 @@ Lvalue unary_indirection(uint8_t const*& p, Access access)
     uint32_t address = uint32_t(eval_factor_integer(p));
     bool write = access == Access::Write;
     if (op == '?')
-        return Lvalue { lvalue_kind::BYTE, indirection_address(address, 1, write) };
+        return make_lvalue(lvalue_kind::BYTE, indirection_address(address, 1, write));
     if (op == '!')
-        return Lvalue { lvalue_kind::INTEGER, indirection_address(address, 4, write) };
+        return make_lvalue(lvalue_kind::INTEGER, indirection_address(address, 4, write));
     // The string's extent is checked when it is read or written.
-    return Lvalue { lvalue_kind::STRING_AT, indirection_address(address, 1, write) };
+    return make_lvalue(lvalue_kind::STRING_AT, indirection_address(address, 1, write));
 }
 
 enum class LookupResult : uint8_t { Found, Missing, NotName };
@@ -242,7 +242,7 @@ LookupResult lookup(uint8_t const*& p, Access access, Lvalue& out, Walk& walk)
     }
     if (c >= '@' && c <= 'Z' && p[1] == '%' && p[2] != '(') {
         p += 2;
-        Lvalue lv { lvalue_kind::INTEGER, g_variable_block + 4 * (c - '@') };
+        Lvalue lv = make_lvalue(lvalue_kind::INTEGER, g_variable_block + 4 * (c - '@'));
         out = (*p == '?' || *p == '!') ? binary_indirection(lv, p, access) : lv;
         return LookupResult::Found;
     }
@@ -448,9 +448,9 @@ Lvalue get_lvalue_or_create(uint8_t const*& p)
         if (*q != ')')
             raise(Error::BadUseOfArray);
         p = q + 1;
-        return Lvalue { uint8_t(kind | lvalue_kind::WHOLE_ARRAY), value };
+        return make_lvalue(uint8_t(kind | lvalue_kind::WHOLE_ARRAY), value);
     }
-    lv = Lvalue { kind, value };
+    lv = make_lvalue(kind, value);
     if ((*p == '?' || *p == '!') && kind != lvalue_kind::STRING)
         return binary_indirection(lv, p, Access::Write);
     return lv;
@@ -512,6 +512,25 @@ inline Packed load_packed(Lvalue lv)
 
 Packed read_variable(uint8_t const*& p)
 {
+    // A remembered name read as a plain value is the common case: no
+    // subscripts, no indirection after it.
+    CacheSlot const& slot = cache_slot(p);
+    if (slot.key == p) [[likely]] {
+        uint8_t const* q = p + slot.length;
+        if (slot.array) {
+            p = q;
+            Lvalue element = subscript_array(slot.value, slot.kind, p);
+            if (is_whole_array(element)) [[unlikely]]
+                raise(Error::BadUseOfArray);
+            if ((*p == '?' || *p == '!') && element.kind != lvalue_kind::STRING) [[unlikely]]
+                return load_packed(binary_indirection(element, p, Access::Read));
+            return load_packed(element);
+        }
+        if (*q != '?' && *q != '!') [[likely]] {
+            p = q;
+            return load_packed(make_lvalue(slot.kind, slot.value));
+        }
+    }
     Lvalue lv;
     Walk walk;
     switch (lookup(p, Access::Read, lv, walk)) {
@@ -578,6 +597,18 @@ void store_string(Lvalue lv, StringRef s)
     default:
         raise(Error::BadUseOfArray);
     }
+}
+
+void store_packed(Lvalue lv, Packed v)
+{
+    if (lv.kind == lvalue_kind::INTEGER && packed_is_integer(v)) [[likely]] {
+        store32(lv.address, uint32_t(v));
+        return;
+    }
+    if (packed_is_string(v))
+        store_string(lv, packed_string(v));
+    else
+        store_number(lv, packed_number(v));
 }
 
 void store_value(Lvalue lv, Value const& v)

@@ -16,6 +16,7 @@
 #include "values/evaluator.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace zub {
@@ -37,6 +38,18 @@ struct Lvalue {
     uint8_t kind;
     uint8_t* address;
 };
+
+// Returns the lvalue of [kind] at [address], written as two whole words
+// (padding included) so that copies read back a word at a time do not stall
+// on a byte store.
+inline Lvalue make_lvalue(uint8_t kind, uint8_t* address)
+{
+    static_assert(sizeof(Lvalue) == 8);
+    uint64_t bits = uint64_t(uintptr_t(address)) << 32 | kind;
+    Lvalue lv;
+    std::memcpy(static_cast<void*>(&lv), &bits, sizeof lv);
+    return lv;
+}
 
 inline bool is_whole_array(Lvalue lv)
 {
@@ -93,6 +106,9 @@ Value load_value(Lvalue lv);
 // Stores [v] at [lv] by its kind; a Number into a string or the reverse
 // raises "Type mismatch".
 void store_value(Lvalue lv, Value const& v);
+
+// Stores the packed value [v] at [lv], as store_value does.
+void store_packed(Lvalue lv, Packed v);
 
 // Stores [n] at a numeric [lv]: 5 bytes as they are, to_integer for kind 4,
 // its low byte for kind 0.

@@ -11,9 +11,11 @@
 110 REM A loop left by GOTO stays open: NEXT applies to the innermost.
 120 FOR I=1 TO 3:FOR J=1 TO 9:GOTO 130
 130 NEXT:PRINT "I=";I;" J=";J
-140 FOR I%=2147483646 TO 2147483647:PRINT I%;" ";:NEXT:PRINT
+140 FOR I%=5 TO 1 STEP -2:PRINT I%;" ";:NEXT:PRINT "I%=";I%
 150 FOR X=1.5 TO 3:PRINT X;" ";:NEXT:PRINT
 160 S=0:FOR A=1 TO 100:S=S+A:NEXT:PRINT S
+165 N%=0:FOR I%=1 TO 3 STEP 0.5:N%=N%+1:IF N%<5 NEXT
+166 PRINT "integer I% loses the fraction: I%=";I%;" after ";N%
 170 FOR I=1 TO 3
 180   PRINT "line ";I
 190 NEXT I

@@ -1,0 +1,2 @@
+10 PRINT "looping"
+20 REPEAT:UNTIL FALSE

@@ -1,0 +1,2 @@
+PRINT "unnumbered"
+X=1:Y=X/0

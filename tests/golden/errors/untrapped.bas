@@ -1,0 +1,3 @@
+10 PRINT "before"
+20 PRINT NOSUCH
+30 PRINT "never"

@@ -1,0 +1,2 @@
+10 PRINT "one":END:PRINT "never"
+20 PRINT "never"

@@ -1,0 +1,3 @@
+10 PRINT "one"
+20 STOP
+30 PRINT "never"

@@ -1,0 +1,2 @@
+10 PRINT "one"
+20 WAIT 10
