@@ -1,2 +1,2 @@
-10 PRINT "looping"
+10 K=GET:PRINT "got ";K
 20 REPEAT:UNTIL FALSE
