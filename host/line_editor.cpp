@@ -14,24 +14,14 @@ namespace {
 constexpr uint8_t CR = 13;
 constexpr uint32_t MAX_LINE = 255;
 
-// Key codes the editor acts on.
-namespace key {
+// Key codes the editor acts on beyond the cursor and editing keys of the
+// keyboard's own table.
+namespace editor_key {
 constexpr uint8_t DELETE_BACK = 8;
 constexpr uint8_t CUT_TO_END = 10;
 constexpr uint8_t RETURN = 13;
 constexpr uint8_t CUT_TO_START = 21;
-constexpr uint8_t ESCAPE = 27;
 constexpr uint8_t RUBOUT = 127;
-constexpr uint8_t HOME = 130;
-constexpr uint8_t END = 131;
-constexpr uint8_t INSERT = 134;
-constexpr uint8_t DELETE = 135;
-constexpr uint8_t LEFT = 136;
-constexpr uint8_t RIGHT = 137;
-constexpr uint8_t DOWN = 138;
-constexpr uint8_t UP = 139;
-constexpr uint8_t WHEEL_TOWARDS = 140;
-constexpr uint8_t WHEEL_AWAY = 141;
 }
 
 // The characters across the text viewport: the step of the Up and Down keys.
@@ -71,7 +61,7 @@ public:
                 oswrch(code);
                 continue;
             }
-            if (code == key::RETURN) {
+            if (code == editor_key::RETURN) {
                 finish();
                 oswrch(10);
                 return;
@@ -102,8 +92,8 @@ private:
         case key::END:
             move_right(m_length - m_position);
             return;
-        case key::DELETE_BACK:
-        case key::RUBOUT:
+        case editor_key::DELETE_BACK:
+        case editor_key::RUBOUT:
             if (m_position > 0) {
                 move_left(1);
                 remove(m_position, 1);
@@ -113,13 +103,13 @@ private:
             if (m_position < m_length)
                 remove(m_position, 1);
             return;
-        case key::CUT_TO_START: {
+        case editor_key::CUT_TO_START: {
             uint32_t count = m_position;
             move_left(count);
             remove(0, count);
             return;
         }
-        case key::CUT_TO_END:
+        case editor_key::CUT_TO_END:
             remove(m_position, m_length - m_position);
             return;
         case key::INSERT:

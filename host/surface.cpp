@@ -73,6 +73,23 @@ void Surface::fill_rect(Rect rect, Colour colour)
         std::fill_n(row(y) + r.left, r.width(), value);
 }
 
+void Surface::fill_rect_mix(Rect rect, Colour colour, uint8_t mix)
+{
+    if (mix == rop::COPY_PEN) {
+        fill_rect(rect, colour);
+        return;
+    }
+    Rect r = intersect(rect, m_clip);
+    if (r.empty() || mix == rop::NOP)
+        return;
+    uint32_t pen = resolve_colour(colour);
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        uint32_t* p = row(y) + r.left;
+        for (int32_t i = 0; i < r.width(); ++i)
+            p[i] = mix_pixel(pen, p[i], mix);
+    }
+}
+
 void Surface::invert_rect(Rect rect)
 {
     Rect r = intersect(rect, m_clip);
@@ -156,6 +173,39 @@ void Surface::scroll_rect(Rect rect, int32_t dy)
     m_clip = saved;
 }
 
+namespace {
+
+// Calls [pixel](x, set) for the glyph pixels of one row across [left, right)
+// of the screen, the glyph's left edge at [x0]; pixels beyond the glyph's
+// width count as clear.
+template<typename Pixel>
+inline void for_row(uint8_t const* bits, int32_t glyph_width, int32_t x0, int32_t left, int32_t right, Pixel pixel)
+{
+    int32_t gx = left - x0;
+    int32_t end = std::min(right - x0, glyph_width);
+    int32_t px = left;
+    // Whole bytes of the mask at a time once the start is byte-aligned.
+    while (gx < end && (gx & 7)) {
+        pixel(px++, (bits[gx >> 3] & (0x80 >> (gx & 7))) != 0);
+        ++gx;
+    }
+    while (gx + 8 <= end) {
+        uint8_t byte = bits[gx >> 3];
+        for (int32_t i = 0; i < 8; ++i)
+            pixel(px + i, (byte & (0x80 >> i)) != 0);
+        px += 8;
+        gx += 8;
+    }
+    while (gx < end) {
+        pixel(px++, (bits[gx >> 3] & (0x80 >> (gx & 7))) != 0);
+        ++gx;
+    }
+    while (px < right)
+        pixel(px++, false);
+}
+
+}
+
 void Surface::draw_glyph_opaque(int32_t x, int32_t y, int32_t cell_width, int32_t cell_height, GlyphMask const& glyph)
 {
     Rect cell = intersect({ x, y, x + cell_width, y + cell_height }, m_clip);
@@ -166,26 +216,39 @@ void Surface::draw_glyph_opaque(int32_t x, int32_t y, int32_t cell_width, int32_
     for (int32_t py = cell.top; py < cell.bottom; ++py) {
         uint32_t* p = row(py);
         int32_t gy = py - y;
-        uint8_t const* bits = gy < glyph.height ? glyph.bits + size_t(gy) * size_t(glyph.pitch) : nullptr;
-        for (int32_t px = cell.left; px < cell.right; ++px) {
-            int32_t gx = px - x;
-            bool set = bits && gx < glyph.width && (bits[gx >> 3] & (0x80 >> (gx & 7)));
-            p[px] = set ? fg : bg;
+        if (gy >= glyph.height) {
+            std::fill_n(p + cell.left, cell.width(), bg);
+            continue;
         }
+        for_row(glyph.bits + size_t(gy) * size_t(glyph.pitch), glyph.width, x, cell.left, cell.right,
+                [p, fg, bg](int32_t px, bool set) { p[px] = set ? fg : bg; });
     }
 }
 
 void Surface::draw_glyph_transparent(int32_t x, int32_t y, GlyphMask const& glyph, Colour colour)
 {
+    draw_glyph_mix(x, y, glyph, colour, rop::COPY_PEN);
+}
+
+void Surface::draw_glyph_mix(int32_t x, int32_t y, GlyphMask const& glyph, Colour colour, uint8_t mix)
+{
     Rect cell = intersect({ x, y, x + glyph.width, y + glyph.height }, m_clip);
-    uint32_t value = resolve_colour(colour);
+    if (cell.empty() || mix == rop::NOP)
+        return;
+    uint32_t pen = resolve_colour(colour);
     for (int32_t py = cell.top; py < cell.bottom; ++py) {
         uint32_t* p = row(py);
         uint8_t const* bits = glyph.bits + size_t(py - y) * size_t(glyph.pitch);
-        for (int32_t px = cell.left; px < cell.right; ++px) {
-            int32_t gx = px - x;
-            if (bits[gx >> 3] & (0x80 >> (gx & 7)))
-                p[px] = value;
+        if (mix == rop::COPY_PEN) [[likely]] {
+            for_row(bits, glyph.width, x, cell.left, cell.right, [p, pen](int32_t px, bool set) {
+                if (set)
+                    p[px] = pen;
+            });
+        } else {
+            for_row(bits, glyph.width, x, cell.left, cell.right, [p, pen, mix](int32_t px, bool set) {
+                if (set)
+                    p[px] = mix_pixel(pen, p[px], mix);
+            });
         }
     }
 }

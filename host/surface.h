@@ -39,6 +39,52 @@ enum class RasterOp : uint8_t {
     Xor,  // SRCINVERT
 };
 
+// The mix modes of pen and brush drawing, numbered as the VDU variable block
+// stores them (gfx_fg_rop, gfx_bg_rop). Code c combines pen P and screen D
+// bit by bit through the truth table c - 1: bit (2 P + D) of it is the result.
+namespace rop {
+constexpr uint8_t BLACK = 1;
+constexpr uint8_t XOR_PEN = 7;
+constexpr uint8_t MASK_PEN = 9;
+constexpr uint8_t NOP = 11;
+constexpr uint8_t COPY_PEN = 13;
+constexpr uint8_t MERGE_PEN = 15;
+constexpr uint8_t WHITE = 16;
+}
+
+// Returns pen [pen] combined with screen pixel [screen] by mix [mix]
+// (0x00RRGGBB values); a mix outside 1..16 leaves the screen pixel.
+inline uint32_t mix_pixel(uint32_t pen, uint32_t screen, uint8_t mix)
+{
+    switch (mix) {
+    case rop::COPY_PEN:
+        return pen;
+    case rop::XOR_PEN:
+        return pen ^ screen;
+    case rop::MERGE_PEN:
+        return pen | screen;
+    case rop::MASK_PEN:
+        return pen & screen;
+    case rop::NOP:
+        return screen;
+    default:
+        break;
+    }
+    if (mix < 1 || mix > 16)
+        return screen;
+    uint32_t table = mix - 1u;
+    uint32_t result = 0;
+    if (table & 1)
+        result |= ~pen & ~screen;
+    if (table & 2)
+        result |= ~pen & screen;
+    if (table & 4)
+        result |= pen & ~screen;
+    if (table & 8)
+        result |= pen & screen;
+    return result & 0x00FFFFFF;
+}
+
 // A 1-bit glyph mask: [height] rows of [pitch] bytes, bit 7 of the first
 // byte the leftmost pixel. A set bit is drawn in the text colour.
 struct GlyphMask {
@@ -89,6 +135,9 @@ public:
     // Sets every pixel of [rect] to [colour].
     void fill_rect(Rect rect, Colour colour);
 
+    // Combines every pixel of [rect] with [colour] by [mix] (rop::).
+    void fill_rect_mix(Rect rect, Colour colour, uint8_t mix);
+
     // Inverts every pixel of [rect].
     void invert_rect(Rect rect);
 
@@ -106,6 +155,10 @@ public:
     // cell there with the background colour.
     void draw_glyph_opaque(int32_t x, int32_t y, int32_t cell_width, int32_t cell_height, GlyphMask const& glyph);
     void draw_glyph_transparent(int32_t x, int32_t y, GlyphMask const& glyph, Colour colour);
+
+    // Draws [glyph] transparently with its top-left corner at ([x], [y]):
+    // each set pixel becomes [colour] combined with the screen by [mix].
+    void draw_glyph_mix(int32_t x, int32_t y, GlyphMask const& glyph, Colour colour, uint8_t mix);
 
 private:
     uint32_t* m_pixels = nullptr;

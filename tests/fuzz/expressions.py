@@ -9,6 +9,7 @@ program is kept for replay.
 """
 import os
 import random
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -131,6 +132,9 @@ def main():
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60
     jobs = int(sys.argv[3]) if len(sys.argv) > 3 else os.cpu_count() or 2
     workdir = tempfile.mkdtemp(prefix="zub-fuzz-")
+    # Run a copy, so a rebuild during the run does not pull the engine away.
+    shutil.copy2(engine, os.path.join(workdir, "zubrun"))
+    engine = os.path.join(workdir, "zubrun")
     deadline = time.time() + seconds
     seed = int(time.time())
     runs = 0

@@ -15,6 +15,8 @@
 
 #include <cstring>
 #include <ostream>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <string>
 
 namespace zub {
@@ -439,6 +441,39 @@ TEST(array_functions)
     CHECK_EQ(error_of("DIM(nosuch())"), 26);
     CHECK_EQ(let_error("u()=0"), 14);
     CHECK_EQ(error_of("SUM u()"), 14);
+}
+
+TEST(memory_probes)
+{
+    fresh_memory();
+    // Pages outside the interpreter memory: unmapped, read-only, writable.
+    long size = sysconf(_SC_PAGESIZE);
+    uint8_t* none = static_cast<uint8_t*>(mmap(nullptr, size * 3, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    uint8_t* read_only = none + size;
+    uint8_t* writable = none + 2 * size;
+    mprotect(read_only, size, PROT_READ);
+    mprotect(writable, size, PROT_READ | PROT_WRITE);
+    CHECK(!memory_accessible(none, 1, false));
+    CHECK(memory_accessible(read_only, 4, false));
+    CHECK(!memory_accessible(read_only, 4, true));
+    CHECK(memory_accessible(writable, 4, true));
+    // A range that runs from a readable page into an unreadable one fails.
+    CHECK(!memory_accessible(read_only - 2, 4, false));
+    CHECK(memory_accessible(writable - 2, 4, false));
+    CHECK(!memory_accessible(writable - 2, 4, true));
+    writable[0] = 42;
+    auto address = [](uint8_t const* p) { return std::to_string(uint32_t(uintptr_t(p))); };
+    CHECK_EQ(number("?" + address(writable)), make_integer(42));
+    CHECK_EQ(error_of("?" + address(none)), 8);
+    CHECK_EQ(let_error("?" + address(read_only) + "=1"), 8);
+    CHECK_EQ(number("?" + address(read_only)), make_integer(0));
+    let("!" + address(writable) + "=&01020304");
+    CHECK_EQ(writable[0], 4);
+    CHECK_EQ(writable[3], 1);
+    // A string at the end of a readable page ends there without a fault.
+    std::memset(writable + size - 3, 'x', 3);
+    CHECK_EQ(string("$" + address(writable + size - 3)), std::string("xxx"));
+    munmap(none, size * 3);
 }
 
 ZUB_TEST_MAIN
