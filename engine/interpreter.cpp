@@ -2,6 +2,7 @@
 
 #include "engine/control.h"
 #include "engine/errors.h"
+#include "engine/library.h"
 #include "engine/output.h"
 #include "engine/print.h"
 #include "engine/procedures.h"
@@ -199,47 +200,6 @@ void shut_down()
     flush_output();
 }
 
-// The file name rules of CHAIN and RUN "file": leading spaces dropped, bar
-// escapes translated, ".zub" added when the last component has no dot.
-std::string program_name(StringRef text)
-{
-    std::string name;
-    uint32_t i = 0;
-    while (i < text.length && text.text[i] == ' ')
-        ++i;
-    for (; i < text.length; ++i) {
-        uint8_t c = text.text[i];
-        if (c == '|' && i + 1 < text.length) {
-            c = text.text[++i];
-            bool high = false;
-            if (c == '!' && i + 1 < text.length) {
-                high = true;
-                c = text.text[++i];
-                if (c == '|' && i + 1 < text.length) {
-                    c = text.text[++i];
-                    if (c >= 63 && c <= 95)
-                        c ^= 64;
-                }
-            } else if (c >= 63 && c <= 95) {
-                c ^= 64;
-            }
-            if (high)
-                c |= 0x80;
-        }
-        name += char(c);
-        if (name.size() > 255)
-            raise(Error::BadName);
-    }
-    size_t last = name.find_last_of("/\\:");
-    last = last == std::string::npos ? 0 : last + 1;
-    if (!name.empty() && name.find('.', last) == std::string::npos) {
-        if (name.size() >= 252)
-            raise(Error::BadName);
-        name += ".zub";
-    }
-    return name;
-}
-
 // CHAIN and RUN "file": loads the program named by the string at [p] to
 // PAGE and starts it.
 [[noreturn]] void chain(uint8_t const*& p)
@@ -254,16 +214,8 @@ std::string program_name(StringRef text)
     uint32_t page = vb_word(vb::PAGE);
     if (!(page + 1024 < g_stack_pointer))
         raise(Error::NoRoom);
-    std::string name = program_name(text);
     std::string error;
-    bool lower_case = (g_variable_block[vb::OPTIONS] & OPTION_LOWER_CASE) != 0;
-    auto image = read_program_file(name, lower_case, error);
-    if (!image && error.empty() && name.size() > 4 && name.compare(name.size() - 4, 4, ".zub") == 0) {
-        // The upper-case form of the default extension, as files made
-        // elsewhere may carry it.
-        name.replace(name.size() - 4, 4, ".ZUB");
-        image = read_program_file(name, lower_case, error);
-    }
+    auto image = load_program_file(text, error);
     if (!image && error.empty())
         raise(Error::FileNotFound);
     uint32_t room = g_stack_pointer - 1024 - page;

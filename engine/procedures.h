@@ -1,6 +1,18 @@
 #pragma once
 // Procedures and functions: DEF PROC and DEF FN, their calls, parameters,
-// LOCAL, ENDPROC and the "=" that ends a function, and INSTALL.
+// LOCAL, ENDPROC and the "=" that ends a function.
+//
+// Definitions are found through two lists with the layout of the variable
+// lists, headed in the variable block: an entry is a 4-byte link, the whole
+// name (with its "$" or "%" and, when one follows directly, the "("), a 0
+// byte and the 4-byte text address just after the name in its DEF line. The
+// lists are filled on a miss by scanning the libraries and then the program
+// for DEF lines, later definitions overwriting earlier ones, and are emptied
+// by the CLEAR operation, INSTALL and a HIMEM= that forgets libraries.
+//
+// A call pushes a PROC or FN frame, then one LOCAL frame per parameter; LOCAL
+// pushes one per item. ENDPROC and "=" pop them back, restoring each saved
+// value by its lvalue kind.
 
 #include <cstdint>
 
@@ -28,6 +40,9 @@ Value exec_function_result(uint8_t const*& p, uint32_t fn_frame);
 // Statement handlers, [p] after the keyword.
 void exec_endproc(uint8_t const*& p);
 void exec_local(uint8_t const*& p);
-void exec_install(uint8_t const*& p);
+
+// Removes the LOCAL frame at the stack pointer and stores its saved value
+// back into its variable.
+void restore_local();
 
 }

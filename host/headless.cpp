@@ -96,6 +96,7 @@ int run_headless(WindowStart const& start)
     publish_host_handles(address_value(&s_window), address_value(&s_pointer));
     set_host_waker(nullptr);
     set_caret_refresh_handler(nullptr);
+    set_resize_handler(nullptr);
     set_headless_output(true);
 
     s_stop_reader = false;
@@ -120,6 +121,7 @@ int run_headless(WindowStart const& start)
                 break;
         }
         stop_interpreter_thread(nullptr);
+        write_inspection_files(start);
     }
     s_stop_reader = true;
     reader.join();

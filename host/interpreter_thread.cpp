@@ -26,7 +26,7 @@ namespace {
 // recursion depth well inside it.
 constexpr size_t INTERPRETER_STACK_SIZE = 64u << 20;
 
-enum class RequestKind : uint8_t { None, Commit, CaretRefresh };
+enum class RequestKind : uint8_t { None, Commit, CaretRefresh, Resize };
 
 // The one slot for a sent request: there is only one interpreter thread, and
 // it waits until the main thread has answered.
@@ -48,6 +48,7 @@ pthread_t s_thread;
 bool s_no_program = false;
 void (*s_waker)() = nullptr;
 void (*s_caret_refresh)() = nullptr;
+void (*s_resize)(int32_t, int32_t) = nullptr;
 std::atomic<int32_t> s_client_width { DEFAULT_CLIENT_WIDTH };
 std::atomic<int32_t> s_client_height { DEFAULT_CLIENT_HEIGHT };
 
@@ -74,6 +75,15 @@ uint32_t answer(RequestKind kind, uint32_t argument)
         if (s_caret_refresh)
             s_caret_refresh();
         return 0;
+    case RequestKind::Resize: {
+        // The size asked for is the client size until the window reports
+        // the one it really got.
+        int32_t width = int32_t(argument >> 16), height = int32_t(argument & 0xFFFF);
+        set_client_size(width, height);
+        if (s_resize)
+            s_resize(width, height);
+        return 0;
+    }
     case RequestKind::None:
         break;
     }
@@ -127,6 +137,11 @@ uint32_t request_commit(uint32_t top)
 void request_caret_refresh()
 {
     send_request(RequestKind::CaretRefresh, 0);
+}
+
+void request_resize(int32_t width, int32_t height)
+{
+    send_request(RequestKind::Resize, uint32_t(width & 0xFFFF) << 16 | uint32_t(height & 0xFFFF));
 }
 
 void request_close()
@@ -241,6 +256,11 @@ void wait_for_host_work(std::chrono::steady_clock::time_point deadline)
 void set_caret_refresh_handler(void (*handler)())
 {
     s_caret_refresh = handler;
+}
+
+void set_resize_handler(void (*handler)(int32_t width, int32_t height))
+{
+    s_resize = handler;
 }
 
 void host_timer_tick()

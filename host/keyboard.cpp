@@ -1,10 +1,7 @@
 #include "host/keyboard.h"
 
 #include "engine/memory.h"
-#include "screen/font.h"
 #include "screen/vdu.h"
-
-#include <SDL.h>
 
 #include <atomic>
 #include <thread>
@@ -78,119 +75,6 @@ void sleep_ms(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// The poll of a waiting read; true when the wait is to end with 27.
-bool poll_while_waiting()
-{
-    if (s_wait_poll)
-        s_wait_poll();
-    return host_flags() & (host_flag::ESCAPE | host_flag::QUIT);
-}
-
-// Queues the code of a character typed in the window.
-void queue_typed(uint8_t code)
-{
-    if (code == key::ESCAPE)
-        press_escape();
-    else
-        queue_key(code);
-}
-
-int32_t s_wheel_total = 0;
-
-KeyAction key_down(SDL_Keysym const& keysym)
-{
-    bool shift = keysym.mod & KMOD_SHIFT;
-    bool ctrl = keysym.mod & KMOD_CTRL;
-    // The right Alt key may be AltGr, which types characters.
-    bool alt = keysym.mod & KMOD_LALT;
-    SDL_Keycode sym = keysym.sym;
-
-    int function = 0;
-    if (sym >= SDLK_F1 && sym <= SDLK_F12)
-        function = int(sym - SDLK_F1) + 1;
-    else if (sym >= SDLK_F13 && sym <= SDLK_F16)
-        function = int(sym - SDLK_F13) + 13;
-    if (function) {
-        if (alt) {
-            queue_key(uint8_t(192 + function));
-            return function == 4 ? KeyAction::Close : KeyAction::None;
-        }
-        queue_key(uint8_t(key::F0 + function + (shift ? 16 : ctrl ? 32 : 0)));
-        return KeyAction::None;
-    }
-    if (sym == SDLK_ESCAPE) {
-        press_escape();
-        return KeyAction::None;
-    }
-    if (alt)
-        return KeyAction::None;
-
-    switch (sym) {
-    case SDLK_HOME: queue_key(uint8_t(key::HOME + (ctrl ? 26 : 0))); break;
-    case SDLK_END: queue_key(uint8_t(key::END + (ctrl ? 26 : 0))); break;
-    case SDLK_PAGEUP: queue_key(uint8_t(key::PAGE_UP + (ctrl ? 26 : 0))); break;
-    case SDLK_PAGEDOWN: queue_key(uint8_t(key::PAGE_DOWN + (ctrl ? 26 : 0))); break;
-    case SDLK_INSERT: queue_key(key::INSERT); break;
-    case SDLK_DELETE: queue_key(key::DELETE); break;
-    case SDLK_LEFT: queue_key(ctrl ? 128 : key::LEFT); break;
-    case SDLK_RIGHT: queue_key(ctrl ? 129 : key::RIGHT); break;
-    case SDLK_DOWN: queue_key(key::DOWN); break;
-    case SDLK_UP: queue_key(key::UP); break;
-    // The control characters a key gives; printable ones come as text.
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: queue_key(ctrl ? 10 : 13); break;
-    case SDLK_BACKSPACE: queue_key(ctrl ? 127 : 8); break;
-    case SDLK_TAB:
-        // Ctrl+Tab is the window's hot key.
-        if (ctrl)
-            return KeyAction::CopyScreenText;
-        queue_key(shift ? key::SHIFT_TAB : 9);
-        break;
-    default:
-        if (ctrl && sym >= SDLK_a && sym <= SDLK_z)
-            queue_typed(uint8_t(sym - SDLK_a + 1));
-        else if (ctrl && sym >= SDLK_LEFTBRACKET && sym <= SDLK_RIGHTBRACKET)
-            queue_typed(uint8_t(sym - SDLK_LEFTBRACKET + 27));
-        break;
-    }
-    return KeyAction::None;
-}
-
-void text_input(char const* text)
-{
-    if (SDL_GetModState() & KMOD_LALT)
-        return;
-    // Decode the UTF-8 text; characters outside the character set are lost.
-    auto p = reinterpret_cast<uint8_t const*>(text);
-    while (*p) {
-        uint32_t u = *p++;
-        int extra = u >= 0xF0 ? 3 : u >= 0xE0 ? 2 : u >= 0xC0 ? 1 : 0;
-        if (extra)
-            u &= 0x3F >> extra;
-        for (; extra && (*p & 0xC0) == 0x80; --extra)
-            u = u << 6 | (*p++ & 0x3F);
-        if (auto code = code_of_unicode(u); code && *code >= 32)
-            queue_typed(*code);
-    }
-}
-
-void mouse_wheel(SDL_MouseWheelEvent const& wheel)
-{
-    // One notch is 120 units; away from the user is positive.
-    float notches = wheel.preciseY;
-    if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
-        notches = -notches;
-    s_wheel_total += int32_t(notches * 120.0f);
-    while (s_wheel_total > 119) {
-        queue_key(key::WHEEL_AWAY);
-        s_wheel_total -= 120;
-    }
-    while (s_wheel_total < -119) {
-        queue_key(key::WHEEL_TOWARDS);
-        s_wheel_total += 120;
-    }
-}
-
 }
 
 bool queue_key(uint8_t code)
@@ -224,21 +108,11 @@ void press_escape()
         set_host_flags(host_flag::ESCAPE);
 }
 
-KeyAction handle_key_event(SDL_Event const& event)
+bool poll_during_wait()
 {
-    switch (event.type) {
-    case SDL_KEYDOWN:
-        return key_down(event.key.keysym);
-    case SDL_TEXTINPUT:
-        text_input(event.text.text);
-        break;
-    case SDL_MOUSEWHEEL:
-        mouse_wheel(event.wheel);
-        break;
-    default:
-        break;
-    }
-    return KeyAction::None;
+    if (s_wait_poll)
+        s_wait_poll();
+    return host_flags() & (host_flag::ESCAPE | host_flag::QUIT);
 }
 
 void flush_key_queue()
@@ -290,7 +164,7 @@ uint8_t wait_key()
             return key::ESCAPE;
         }
         sleep_ms(20);
-        if (poll_while_waiting())
+        if (poll_during_wait())
             return key::ESCAPE;
     }
 }
@@ -307,7 +181,7 @@ std::optional<uint8_t> wait_key_for(int32_t centiseconds)
             return std::nullopt;
         sleep_ms(40);
         --steps;
-        if (poll_while_waiting())
+        if (poll_during_wait())
             return key::ESCAPE;
     }
 }
@@ -325,15 +199,6 @@ std::optional<uint8_t> inkey_character(int32_t n)
     if (n < 0)
         return key_is_down(n) ? std::nullopt : std::optional<uint8_t>(0);
     return wait_key_for(n);
-}
-
-bool key_is_down(int32_t n)
-{
-    // The entry of the negative INKEY table: INKEY(-1) is entry 0, and only
-    // the low byte of n counts.
-    [[maybe_unused]] int index = ~uint8_t(n) & 127;
-    // FIXME: the table of keys and the key state.
-    return false;
 }
 
 void set_key_wait_poll(void (*poll)())

@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <optional>
 
-union SDL_Event;
-
 namespace zub {
 
 // Key codes of the editing and cursor keys.
@@ -49,12 +47,6 @@ bool key_queue_empty();
 // The Escape key: sets Escape pending, or queues 27 while Escape is disabled.
 void press_escape();
 
-// What the window does after a key event.
-enum class KeyAction : uint8_t { None, Close, CopyScreenText };
-
-// Turns a window key, text or wheel event into key codes (window host).
-KeyAction handle_key_event(SDL_Event const& event);
-
 // Interpreter thread.
 
 // Empties the queue and cancels a function-key replay.
@@ -89,8 +81,37 @@ int32_t inkey(int32_t n);
 std::optional<uint8_t> inkey_character(int32_t n);
 
 // True when the key with negative INKEY number [n] (-1 to -128; only the low
-// byte of n counts) is held down.
+// byte of n counts) is held down. INKEY(-n) and INKEY$(-n) are made of it.
 bool key_is_down(int32_t n);
+
+// True when the live key state can be read (the window host); headless no
+// key is ever down.
+bool keyboard_state_available();
+
+// The pause keys: Pause, or Shift and Ctrl together, held down.
+bool pause_keys_down();
+
+// Either Shift key held down.
+bool shift_down();
+
+// One poll of a wait on the interpreter thread (the pause keys, paged mode,
+// the waiting reads): runs the installed poll and returns true when the wait
+// is to end because Escape is pending or quit has been requested.
+bool poll_during_wait();
+
+// The star commands of the keyboard; [args] is the text after the command
+// name, ended by CR.
+
+// *KEY n [string]: sets function-key string n (error 251 "Bad key" for n of
+// 24 or more, 253 "Bad string" when the string is cut short).
+void key_command(uint8_t const* args);
+
+// *FX a [,] b: 15 empties the keyboard queue (b = 0 also silences the
+// sound), 21 with b = 0 empties it; others do nothing.
+void fx_command(uint8_t const* args);
+
+// *ESC [ON | OFF]: enables or disables the Escape key.
+void esc_command(uint8_t const* args);
 
 // A poll the waiting reads run at every step, installed by the interpreter:
 // it handles quit requested (by leaving the interpreter) and teletext flash

@@ -5,6 +5,7 @@
 
 #include "engine/memory.h"
 #include "host/keyboard.h"
+#include "host/keymap.h"
 #include "screen/vdu.h"
 
 #include <SDL.h>
@@ -213,6 +214,16 @@ void handle_event(SDL_Event const& event)
     }
 }
 
+// A resize request: the client area becomes [width] x [height], the
+// window's top-left corner staying where it is.
+void resize_window(int32_t width, int32_t height)
+{
+    if (!s_window || width <= 0 || height <= 0)
+        return;
+    SDL_SetWindowSize(s_window, width, height);
+    repaint_all();
+}
+
 void wake_window()
 {
     SDL_Event event {};
@@ -274,6 +285,8 @@ int run_sdl_window(WindowStart const& start)
     s_wake_event = SDL_RegisterEvents(1);
     set_host_waker(wake_window);
     set_caret_refresh_handler(create_caret);
+    set_resize_handler(resize_window);
+    set_key_state_available(true);
     s_focused = SDL_GetWindowFlags(s_window) & SDL_WINDOW_INPUT_FOCUS;
     s_painting = true;
     repaint_all();
@@ -307,9 +320,12 @@ int run_sdl_window(WindowStart const& start)
     }
 
     stop_interpreter_thread(discard_events);
+    write_inspection_files(start);
     s_painting = false;
+    set_key_state_available(false);
     set_host_waker(nullptr);
     set_caret_refresh_handler(nullptr);
+    set_resize_handler(nullptr);
     SDL_FreeSurface(s_shadow_view);
     s_shadow_view = nullptr;
     if (s_arrow)

@@ -24,6 +24,10 @@ struct WindowStart {
     int32_t height = INT32_MIN;
     int32_t show = 1;           // trailer show command
     bool no_program = false;
+    // Inspection: when not empty, the visible screen is written to this
+    // file as a PNG, and the screen's text to that one, when the run ends.
+    std::string snapshot_file;
+    std::string dump_text_file;
 };
 
 // The client area a window starts with when the trailer leaves the size to
@@ -54,6 +58,11 @@ uint32_t request_commit(uint32_t top);
 // position follows text_x and text_y by itself; a refresh is needed after
 // cursor_start, cursor_end or CW change.
 void request_caret_refresh();
+
+// Resizes the window so that its client area is [width] x [height], its
+// top-left corner staying where it is (sent, waits). The client size that
+// VDU 26 reads follows.
+void request_resize(int32_t width, int32_t height);
 
 // Asks the window to destroy itself (posted).
 void request_close();
@@ -113,6 +122,13 @@ void wait_for_host_work(std::chrono::steady_clock::time_point deadline);
 
 // What the window does with a caret refresh (main thread).
 void set_caret_refresh_handler(void (*handler)());
+
+// What the window does with a resize request (main thread).
+void set_resize_handler(void (*handler)(int32_t width, int32_t height));
+
+// Writes the files of [start]'s inspection options (at the end of a run,
+// after the interpreter thread has ended).
+void write_inspection_files(WindowStart const& start);
 
 // The 250 ms timer tick: teletext flash due, and the ON TIME hook.
 void host_timer_tick();

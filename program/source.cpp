@@ -3,6 +3,9 @@
 #include "program/tokeniser.h"
 #include "program/tokens.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace zub {
 
 namespace {
@@ -50,6 +53,8 @@ int find_pieces(uint8_t const* body, int size, bool lower_case, Piece* pieces)
             string = b != '"';
             continue;
         }
+        // The tokeniser copies what follows a name, a token byte included.
+        bool after_name = name;
         if (!is_name_char(b))
             name = hex = false;
         if (b == ' ' || b == ',')
@@ -80,7 +85,7 @@ int find_pieces(uint8_t const* body, int size, bool lower_case, Piece* pieces)
             uint8_t choices = uint8_t(1 + (lower_case ? 1 : 0) + (b != LF ? 1 : 0));
             // A token byte straight after a name was a character of the
             // source: spelt out, the keyword would join the name.
-            uint8_t choice = name && b != LF ? uint8_t(choices - 1) : 0;
+            uint8_t choice = after_name && b != LF ? uint8_t(choices - 1) : 0;
             pieces[count++] = { uint8_t(i), Piece::Keyword, choice, choices };
             switch (Token(b)) {
             case Token::Rem:
@@ -195,32 +200,77 @@ std::string list_body(uint8_t const* body, int size, bool lower_case)
 
     // Spelling a keyword out gives its token back unless its context differs
     // from the one it was tokenised in: a lower-case statement form before a
-    // name character, a token byte that stood as a character after a name.
-    // Each mismatch moves the piece that caused it to its next spelling,
-    // ending with the byte itself, which the tokeniser always keeps.
+    // name character, a token byte that stood as a character after a name, a
+    // keyword that the text before it runs into ("GE" and the TO token read
+    // back as GET and O). Each round tries other spellings for the pieces
+    // nearest the first difference, nearest first, and keeps the first that
+    // moves the difference further on; the byte itself, the last spelling of
+    // a keyword, is always kept as it is by the tokeniser.
+    constexpr int TRIES = 8;
+    int16_t piece_at[MAX_BODY + 1];
+    std::fill(piece_at, piece_at + MAX_BODY + 1, int16_t(-1));
+    for (int k = 0; k < count; ++k)
+        piece_at[pieces[k].offset] = int16_t(k);
     std::string text = first;
-    for (;;) {
-        int mismatch = compare(text, body, size, lower_case);
-        if (mismatch < 0)
-            return text;
-        int chosen = -1;
-        for (int k = count; k-- > 0;) {
-            if (pieces[k].offset <= mismatch && pieces[k].choice + 1 < pieces[k].choices) {
-                chosen = k;
-                break;
+    int mismatch = compare(text, body, size, lower_case);
+    while (mismatch >= 0) {
+        int candidates[TRIES + 1];
+        int found = 0;
+        // Pieces at distance 0, 1 (after), 1 (before), 2 (after) ... from it.
+        for (int distance = 0; distance <= size && found < TRIES; ++distance) {
+            for (int offset : { mismatch + distance, mismatch - distance }) {
+                if (offset < 0 || offset >= size || found == TRIES)
+                    continue;
+                int k = piece_at[offset];
+                if (k >= 0 && pieces[k].choice + 1 < pieces[k].choices && (found == 0 || candidates[found - 1] != k))
+                    candidates[found++] = k;
             }
         }
-        // A keyword met by the text before it: "GE" and the TO token read
-        // back as GET and O.
-        for (int k = 0; k < count && chosen < 0; ++k) {
-            if (pieces[k].offset > mismatch && pieces[k].choice + 1 < pieces[k].choices)
-                chosen = k;
+        bool moved = false;
+        for (int c = 0; c < found && !moved; ++c) {
+            Piece& piece = pieces[candidates[c]];
+            uint8_t was = piece.choice;
+            for (uint8_t choice = uint8_t(was + 1); choice < piece.choices && !moved; ++choice) {
+                piece.choice = choice;
+                std::string attempt = render(body, size, pieces, count, lower_case, false);
+                int next = compare(attempt, body, size, lower_case);
+                if (next < 0 || next > mismatch) {
+                    text = std::move(attempt);
+                    mismatch = next;
+                    moved = true;
+                }
+            }
+            if (!moved)
+                piece.choice = was;
         }
-        if (chosen < 0)
+        // Neighbours can depend on each other (two statement forms in a row
+        // read back as one keyword and a name): failing single changes, the
+        // keyword pieces from a candidate on all become their bytes, and at
+        // last those of the whole line.
+        if (count > 0)
+            candidates[found++] = 0;
+        for (int c = 0; c < found && !moved; ++c) {
+            Piece saved[2 * MAX_BODY];
+            std::copy(pieces, pieces + count, saved);
+            for (int k = 0; k < count; ++k) {
+                if (pieces[k].offset >= pieces[candidates[c]].offset && pieces[k].kind == Piece::Keyword
+                    && body[pieces[k].offset] != LF)
+                    pieces[k].choice = uint8_t(pieces[k].choices - 1);
+            }
+            std::string attempt = render(body, size, pieces, count, lower_case, false);
+            int next = compare(attempt, body, size, lower_case);
+            if (next < 0 || next > mismatch) {
+                text = std::move(attempt);
+                mismatch = next;
+                moved = true;
+            } else {
+                std::copy(saved, saved + count, pieces);
+            }
+        }
+        if (!moved)
             return first;
-        ++pieces[chosen].choice;
-        text = render(body, size, pieces, count, lower_case, false);
     }
+    return text;
 }
 
 }

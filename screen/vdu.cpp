@@ -3,6 +3,8 @@
 #include "host/surface.h"
 #include "host/window.h"
 #include "screen/font.h"
+#include "screen/modes.h"
+#include "screen/text_cursor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +15,7 @@ namespace zub {
 
 ScreenGeometry g_geometry;
 uint8_t* g_character_map = nullptr;
+Rect g_graphics_viewport;
 
 namespace {
 
@@ -74,7 +77,14 @@ struct VduQueue {
 };
 VduQueue s_queue;
 
-Font const* s_font = nullptr;
+// The output routing of *OUTPUT and *SPOOL; [active] is set while either
+// channel is, so the common path tests one byte.
+struct Routing {
+    uint8_t output = 0;
+    uint8_t spool = 0;
+    bool active = false;
+};
+Routing s_routing;
 
 // The headless copy of the output.
 bool s_headless_output = false;
@@ -89,284 +99,132 @@ void emit(char c)
         flush_output();
 }
 
-// User-defined characters: 256 flags, then 8 rows per character at 8 x code.
-uint8_t* user_characters()
+// FIXME: the byte goes to file channel [channel] once channels exist.
+void write_to_channel(uint8_t channel, uint8_t byte)
 {
-    return address_of(g_memory.base + workspace::USER_CHARACTERS);
 }
 
-Rect text_viewport()
-{
-    VduVariables const& v = vdu_variables();
-    return { v.text_left, v.text_top, v.text_right, v.text_bottom };
-}
-
-Font const& screen_font()
-{
-    if (!s_font) [[unlikely]]
-        s_font = &default_font();
-    return *s_font;
-}
-
-void store_in_map(int32_t x, int32_t y, uint8_t code)
+// Records [code] in the character map cell under pixel ([x], [y]).
+inline void store_in_map(int32_t x, int32_t y, uint8_t code)
 {
     int32_t cw = g_geometry.cell_width, ch = g_geometry.cell_height;
-    if (!g_character_map || cw <= 0 || ch <= 0 || x < 0 || y < 0)
+    if (x < 0 || y < 0 || !g_character_map) [[unlikely]]
         return;
     int32_t column = x / cw, row = y / ch;
-    if (column < MAP_COLUMNS && row < MAP_ROWS)
+    if (column < MAP_COLUMNS && row < MAP_ROWS) [[likely]]
         g_character_map[row * MAP_COLUMNS + column] = code;
 }
 
-// The character-map cells that lie in [r]: columns [c0, c1), rows [r0, r1).
-struct MapArea {
-    int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+// The mask of a user-defined character: its 8 x 8 dots, each dot_width x
+// dot_height pixels. Built afresh for each use; defined characters are rare.
+class UserGlyph {
+public:
+    GlyphMask build(uint8_t code)
+    {
+        VduVariables const& v = vdu_variables();
+        int32_t dw = std::clamp(v.dot_width, 0, MAX_DOT), dh = std::clamp(v.dot_height, 0, MAX_DOT);
+        int32_t width = 8 * dw, height = 8 * dh;
+        int32_t pitch = (width + 7) / 8;
+        std::memset(m_bits, 0, sizeof m_bits);
+        uint8_t const* rows = user_characters() + 8 * code;
+        for (int32_t y = 0; y < height; ++y) {
+            uint8_t row = rows[y / dh];
+            for (int32_t x = 0; x < width; ++x)
+                if (row & (0x80 >> (x / dw)))
+                    m_bits[y * pitch + (x >> 3)] |= uint8_t(0x80 >> (x & 7));
+        }
+        return { m_bits, width, height, pitch };
+    }
+
+private:
+    // A dot is at most CW div 8 wide, and cells are at most 127 pixels.
+    static constexpr int32_t MAX_DOT = 16;
+    uint8_t m_bits[8 * MAX_DOT * 8 * MAX_DOT / 8];
 };
+UserGlyph s_user_glyph;
 
-MapArea map_area(Rect r)
+bool user_defined(uint8_t code)
 {
-    int32_t cw = g_geometry.cell_width, ch = g_geometry.cell_height;
-    if (!g_character_map || cw <= 0 || ch <= 0)
-        return {};
-    MapArea a { std::max(r.left, 0) / cw, std::min(r.right / cw, MAP_COLUMNS),
-                std::max(r.top, 0) / ch, std::min(r.bottom / ch, MAP_ROWS) };
-    if (a.c1 <= a.c0 || a.r1 <= a.r0)
-        return {};
-    return a;
+    return user_characters()[code] != 0;
 }
 
-void clear_map(MapArea a)
+// Algorithm 5: the character at the graphics cursor (VDU 5), drawn
+// transparently in the graphics foreground colour and action, clipped to
+// the graphics viewport.
+void put_graphics_character(uint8_t code)
 {
-    for (int32_t row = a.r0; row < a.r1; ++row)
-        std::memset(g_character_map + row * MAP_COLUMNS + a.c0, ' ', size_t(a.c1 - a.c0));
-}
-
-// Scrolls the text viewport one line up ([up]) or down: the character map
-// and the pixels move by one row, the uncovered line takes the background.
-void scroll_text(bool up)
-{
-    Rect viewport = text_viewport();
-    int32_t ch = g_geometry.cell_height;
-    MapArea a = map_area(viewport);
-    if (a.r1 - a.r0 > 1) {
-        size_t width = size_t(a.c1 - a.c0);
-        if (up) {
-            for (int32_t row = a.r0; row + 1 < a.r1; ++row)
-                std::memcpy(g_character_map + row * MAP_COLUMNS + a.c0, g_character_map + (row + 1) * MAP_COLUMNS + a.c0, width);
-        } else {
-            for (int32_t row = a.r1 - 1; row > a.r0; --row)
-                std::memcpy(g_character_map + row * MAP_COLUMNS + a.c0, g_character_map + (row - 1) * MAP_COLUMNS + a.c0, width);
-        }
-    }
-    if (a.r1 > a.r0)
-        clear_map(up ? MapArea { a.c0, a.c1, a.r1 - 1, a.r1 } : MapArea { a.c0, a.c1, a.r0, a.r0 + 1 });
+    VduVariables& v = vdu_variables();
+    Font const& font = *g_screen_font;
+    int32_t width = v.vdu_flags & vdu_flag::VARIABLE_PITCH ? font.advance(code) : g_geometry.cell_width;
+    int32_t height = g_geometry.cell_height;
+    int32_t x = v.gfx_x, y = v.gfx_y;
+    if (code != ' ' && x >= 0 && x < g_geometry.width && y >= 0 && y < g_geometry.height)
+        store_in_map(x, y, code);
+    GlyphMask glyph = user_defined(code) ? s_user_glyph.build(code) : font.glyph(code);
+    glyph.width = std::min(glyph.width, width);
+    glyph.height = std::min(glyph.height, height);
     Surface& s = g_shadow_screen;
-    s.scroll_rect(viewport, up ? -ch : ch);
-    Rect line = up ? Rect { viewport.left, viewport.bottom - ch, viewport.right, viewport.bottom }
-                   : Rect { viewport.left, viewport.top, viewport.right, viewport.top + ch };
-    s.fill_rect(intersect(line, viewport), s.background_colour());
-    invalidate_rect(viewport);
-}
-
-// The scroll of a line feed at the bottom of the viewport.
-// FIXME: the paged-mode check (VDU 14) before it.
-void scroll_up_for_line_feed()
-{
-    scroll_text(true);
-}
-
-// FIXME: the pause check (Pause, or Shift and Ctrl held) at every line feed
-// and wrap, once the key state can be read.
-void pause_check()
-{
-}
-
-void cursor_up()
-{
-    VduVariables& v = vdu_variables();
-    v.text_y -= g_geometry.cell_height;
-    if (v.text_y < v.text_top) {
-        v.text_y += g_geometry.cell_height;
-        scroll_text(false);
+    s.set_clip(g_graphics_viewport);
+    s.draw_glyph_mix(x, y, glyph, palette_index(v.gfx_fg_colour), v.gfx_fg_rop);
+    s.reset_clip();
+    invalidate_rect(intersect({ x, y, x + width, y + height }, g_graphics_viewport));
+    v.gfx_x = x + width;
+    if (v.gfx_x >= g_graphics_viewport.right) {
+        v.gfx_x = g_graphics_viewport.left;
+        graphics_line_down();
     }
 }
 
-void line_feed()
+// A byte of 32 or more when the printer is on, output is disabled, VDU 5 is
+// active or the byte is delete.
+[[gnu::noinline]] void put_character_slow(uint8_t byte)
 {
-    VduVariables& v = vdu_variables();
-    pause_check();
-    v.text_y += g_geometry.cell_height;
-    if (v.text_y + g_geometry.cell_height > v.text_bottom) {
-        v.text_y -= g_geometry.cell_height;
-        scroll_up_for_line_feed();
-    }
-}
-
-void cursor_back()
-{
-    VduVariables& v = vdu_variables();
-    int32_t cw = g_geometry.cell_width;
-    v.text_x -= cw;
-    if (v.text_x < v.text_left) {
-        v.text_x = cw > 0 ? (v.text_right / cw - 1) * cw : v.text_left;
-        cursor_up();
-    }
-}
-
-void home()
-{
-    VduVariables& v = vdu_variables();
-    v.text_x = v.text_left;
-    v.text_y = v.text_top;
-}
-
-void clear_text_viewport()
-{
-    home();
-    Rect viewport = text_viewport();
-    clear_map(map_area(viewport));
-    g_shadow_screen.fill_rect(viewport, g_shadow_screen.background_colour());
-    invalidate_rect(viewport);
-}
-
-// Reset of viewports, origin and cursors to a screen of W x H.
-void reset_viewports()
-{
-    VduVariables& v = vdu_variables();
-    v.text_left = 0;
-    v.text_top = 0;
-    v.text_right = g_geometry.width;
-    v.text_bottom = g_geometry.height;
-    home();
-    v.origin_x = v.origin_y = 0;
-    v.gfx_x = v.prev_x = 0;
-    v.gfx_y = v.prev_y = g_geometry.height - 1;
-    // FIXME: the graphics viewport region (0, 0, W, H) once graphics exist.
-}
-
-void cursor_shape_reset()
-{
-    VduVariables& v = vdu_variables();
-    uint8_t rows = v.vdu_flags & vdu_flag::OVERTYPE ? 0 : uint8_t(v.cursor_end - 2) & 31;
-    v.cursor_start = uint8_t((v.cursor_start & (CURSOR_HIDDEN | CURSOR_VDU5)) | rows);
-    request_caret_refresh();
-}
-
-void text_at_text_cursor()
-{
-    VduVariables& v = vdu_variables();
-    v.vdu_flags &= uint8_t(~vdu_flag::GRAPHICS_TEXT);
-    v.cursor_start &= uint8_t(~CURSOR_VDU5);
-    request_caret_refresh();
-}
-
-// Draws the user definition of [code] over [cell]: 8 x 8 dots of
-// dot_width x dot_height from the top left, on a cell cleared to the
-// background colour.
-void draw_user_character(uint8_t code, Rect cell)
-{
-    VduVariables const& v = vdu_variables();
-    Surface& s = g_shadow_screen;
-    s.fill_rect(cell, s.background_colour());
-    uint8_t const* rows = user_characters() + 8 * code;
-    for (int32_t r = 0; r < 8; ++r) {
-        for (int32_t c = 0; c < 8; ++c) {
-            if (rows[r] & (0x80 >> c)) {
-                int32_t x = cell.left + c * v.dot_width, y = cell.top + r * v.dot_height;
-                s.fill_rect(intersect({ x, y, x + v.dot_width, y + v.dot_height }, cell), s.text_colour());
-            }
-        }
-    }
-}
-
-// Writes [code] as a character at the text cursor.
-void put_character(uint8_t code)
-{
-    VduVariables& v = vdu_variables();
-    int32_t cw = g_geometry.cell_width, ch = g_geometry.cell_height;
-    // A character written below the viewport scrolls first: the wrap after
-    // the last cell of the bottom line leaves the cursor there.
-    if (v.text_y + ch > v.text_bottom) {
-        v.text_y -= ch;
-        scroll_up_for_line_feed();
-    }
-    // FIXME: MODE 7 hands the character to the teletext renderer.
-    store_in_map(v.text_x, v.text_y, code);
-    Rect cell { v.text_x, v.text_y, v.text_x + cw, v.text_y + ch };
-    // FIXME: the measured extent of a variable-pitch *FONT (flag bit 6).
-    if (user_characters()[code]) [[unlikely]]
-        draw_user_character(code, cell);
+    uint8_t flags = vdu_variables().vdu_flags;
+    if (flags & vdu_flag::PRINTER)
+        printer_character(byte);
+    if (flags & vdu_flag::DISABLED)
+        return;
+    if (byte == 127)
+        delete_character();
+    else if (flags & vdu_flag::GRAPHICS_TEXT)
+        put_graphics_character(byte);
     else
-        g_shadow_screen.draw_glyph_opaque(cell.left, cell.top, cw, ch, screen_font().glyph(code));
-    invalidate_rect(cell);
-    v.text_x = cell.right;
-    if (v.text_x + cw > v.text_right) {
-        v.text_x = v.text_left;
-        pause_check();
-        v.text_y += ch;
-    }
-}
-
-void delete_character()
-{
-    // FIXME: VDU 5 deletes at the graphics cursor.
-    cursor_back();
-    put_character(' ');
-    cursor_back();
-}
-
-void set_text_viewport(int8_t left, int8_t bottom, int8_t right, int8_t top)
-{
-    VduVariables& v = vdu_variables();
-    int32_t cw = g_geometry.cell_width, ch = g_geometry.cell_height;
-    int32_t l = left * cw, t = top * ch, r = (right + 1) * cw, b = (bottom + 1) * ch;
-    if (!(0 <= l && l < r && r <= g_geometry.width && 0 <= t && t < b && b <= g_geometry.height))
-        return;
-    v.text_left = l;
-    v.text_top = t;
-    v.text_right = r;
-    v.text_bottom = b;
-    if (v.text_x < l || v.text_x >= r || v.text_y < t || v.text_y >= b)
-        home();
-}
-
-void move_cursor(uint8_t column, uint8_t row)
-{
-    VduVariables& v = vdu_variables();
-    if (column >= 128 || row >= 128)
-        return;
-    int32_t x = column * g_geometry.cell_width + v.text_left;
-    int32_t y = row * g_geometry.cell_height + v.text_top;
-    if (y > v.text_bottom || x > v.text_right)
-        return;
-    v.text_x = x;
-    v.text_y = y;
+        put_text_character(byte);
 }
 
 void define(uint8_t const* p)
 {
-    VduVariables& v = vdu_variables();
     uint8_t n = p[0];
     if (n == 0) {
-        if (p[1] == 10)
-            v.cursor_start = p[2];
-        else if (p[1] == 11)
-            v.cursor_end = p[2];
-        else
-            return;
-        request_caret_refresh();
+        set_cursor_register(p[1], p[2]);
     } else if (n == 1) {
-        if (p[1] == 0)
-            v.cursor_start |= CURSOR_HIDDEN;
-        else
-            v.cursor_start &= uint8_t(~CURSOR_HIDDEN);
-        request_caret_refresh();
+        set_cursor_shown(p[1]);
+    } else if (n == 22) {
+        select_user_mode(p + 1);
     } else if (n >= 32) {
         uint8_t* table = user_characters();
         std::memcpy(table + 8 * n, p + 1, 8);
         table[n] = 1;
     }
-    // FIXME: n = 22, the user-defined mode.
+}
+
+int32_t signed_16(uint8_t const* p)
+{
+    return int16_t(uint16_t(p[0] | p[1] << 8));
+}
+
+// VDU 24: the graphics viewport from two absolute points in graphics units.
+void set_graphics_viewport(uint8_t const* p)
+{
+    VduVariables& v = vdu_variables();
+    int32_t h = g_geometry.height;
+    int32_t left = (signed_16(p) + v.origin_x) >> 1;
+    int32_t bottom = h - 1 - ((signed_16(p + 2) + v.origin_y) >> 1);
+    int32_t right = (signed_16(p + 4) + v.origin_x) >> 1;
+    int32_t top = h - 1 - ((signed_16(p + 6) + v.origin_y) >> 1);
+    if (!(0 <= left && left <= right && right + 1 <= g_geometry.width && 0 <= top && top <= bottom && bottom + 1 <= h))
+        return;
+    g_graphics_viewport = { left, top, right + 1, bottom + 1 };
 }
 
 // Runs the completed VDU code [code]; its parameters are the last bytes of
@@ -375,16 +233,20 @@ void define(uint8_t const* p)
 {
     VduVariables& v = vdu_variables();
     uint8_t const* p = s_queue.parameters + PARAMETER_BYTES - s_parameter_counts[code];
-    if (v.vdu_flags & vdu_flag::DISABLED) {
+    if (v.vdu_flags & vdu_flag::DISABLED) [[unlikely]] {
         if (code == 6)
             v.vdu_flags &= uint8_t(~vdu_flag::DISABLED);
-        // FIXME: code 1, and every other code while the printer is enabled,
-        // goes to the printer.
+        else if (v.vdu_flags & vdu_flag::PRINTER)
+            printer_control(code == 1 ? p[0] : code);
         return;
     }
-    // FIXME: while VDU 5 is active, 8, 9, 10, 11, 13 and 30 move the
-    // graphics cursor.
     switch (VduCode(code)) {
+    case VduCode::Null:
+        break;
+    case VduCode::PrinterByte:
+        if (v.vdu_flags & vdu_flag::PRINTER)
+            printer_control(p[0]);
+        break;
     case VduCode::PrinterOn:
         v.vdu_flags |= vdu_flag::PRINTER;
         break;
@@ -394,22 +256,19 @@ void define(uint8_t const* p)
     case VduCode::TextAtText:
         text_at_text_cursor();
         break;
-    case VduCode::DisableOutput:
-        v.vdu_flags |= vdu_flag::DISABLED;
+    case VduCode::TextAtGraphics:
+        text_at_graphics_cursor();
+        break;
+    case VduCode::EnableOutput:
+        break;
+    case VduCode::Bell:
+        // FIXME: the warning beep, once the sound device exists.
         break;
     case VduCode::Back:
         cursor_back();
         break;
     case VduCode::Forward:
-        if (v.text_y + g_geometry.cell_height > v.text_bottom) {
-            v.text_y -= g_geometry.cell_height;
-            scroll_up_for_line_feed();
-        }
-        v.text_x += g_geometry.cell_width;
-        if (v.text_x + g_geometry.cell_width > v.text_right) {
-            v.text_x = v.text_left;
-            line_feed();
-        }
+        cursor_forward();
         break;
     case VduCode::LineFeed:
         line_feed();
@@ -421,46 +280,70 @@ void define(uint8_t const* p)
         clear_text_viewport();
         break;
     case VduCode::Return:
-        v.text_x = v.text_left;
+        carriage_return();
+        break;
+    case VduCode::PagedOn:
+        paged_mode_on();
+        break;
+    case VduCode::PagedOff:
+        paged_mode_off();
+        break;
+    case VduCode::ClearGraphics:
+        // FIXME: CLG comes with the graphics driver.
+        break;
+    case VduCode::TextColour:
+        set_text_colour(p[0]);
+        break;
+    case VduCode::GraphicsColour:
+        set_graphics_colour(p[0], p[1]);
+        break;
+    case VduCode::PaletteEntry:
+        set_palette_entry_vdu(p);
+        break;
+    case VduCode::DefaultColours:
+        default_colours();
+        break;
+    case VduCode::DisableOutput:
+        v.vdu_flags |= vdu_flag::DISABLED;
+        break;
+    case VduCode::Mode:
+        select_mode(p[0]);
         break;
     case VduCode::Define:
         define(p);
         break;
-    case VduCode::ResetViewports: {
-        int32_t width, height;
-        client_size(width, height);
-        if (height != 0) {
-            g_geometry.width = width;
-            g_geometry.height = height;
-        }
-        reset_viewports();
+    case VduCode::GraphicsViewport:
+        set_graphics_viewport(p);
         break;
-    }
+    case VduCode::Plot:
+        // FIXME: PLOT comes with the graphics driver.
+        break;
+    case VduCode::ResetViewports:
+        reset_viewports(true);
+        break;
     case VduCode::Escape:
-        put_character(p[0]);
+        put_text_character(p[0]);
         break;
     case VduCode::TextViewport:
         set_text_viewport(int8_t(p[0]), int8_t(p[1]), int8_t(p[2]), int8_t(p[3]));
         break;
+    case VduCode::Origin:
+        v.origin_x = signed_16(p);
+        v.origin_y = signed_16(p + 2);
+        break;
     case VduCode::Home:
-        home();
+        cursor_home();
         break;
     case VduCode::MoveCursor:
-        move_cursor(p[0], p[1]);
-        break;
-    default:
-        // FIXME: printer output, VDU 5, bell, paged mode, colours, palette,
-        // MODE, graphics viewport, PLOT and origin.
+        move_text_cursor(p[0], p[1]);
         break;
     }
 }
 
-}
-
-void oswrch(uint8_t byte)
+// The VDU stream: parameters, control codes and characters.
+inline void vdu_write(uint8_t byte)
 {
-    // FIXME: *OUTPUT and *SPOOL routing once channels exist.
-    if (s_headless_output) {
+    if (s_headless_output) [[unlikely]] {
         if (s_queue.remaining == 0 && (byte >= 32 ? byte != 127 : byte == 10))
             emit(byte == 10 ? '\n' : char(byte));
     }
@@ -471,13 +354,11 @@ void oswrch(uint8_t byte)
         return;
     }
     if (byte >= 32) [[likely]] {
-        // FIXME: printable bytes go to the printer first while it is enabled.
-        if (vdu_variables().vdu_flags & vdu_flag::DISABLED)
-            return;
-        if (byte == 127)
-            delete_character();
+        constexpr uint8_t slow = vdu_flag::PRINTER | vdu_flag::DISABLED | vdu_flag::GRAPHICS_TEXT;
+        if ((vdu_variables().vdu_flags & slow) || byte == 127) [[unlikely]]
+            put_character_slow(byte);
         else
-            put_character(byte);
+            put_text_character(byte);
         return;
     }
     uint8_t count = s_parameter_counts[byte];
@@ -489,15 +370,92 @@ void oswrch(uint8_t byte)
     s_queue.remaining = count;
 }
 
+[[gnu::noinline]] void routed_write(uint8_t byte)
+{
+    if (s_routing.output)
+        write_to_channel(s_routing.output, byte);
+    else
+        vdu_write(byte);
+    // The spool channel is off while its own write runs, so that output
+    // the write causes is not spooled again.
+    if (uint8_t spool = s_routing.spool) {
+        s_routing.spool = 0;
+        write_to_channel(spool, byte);
+        s_routing.spool = spool;
+    }
+}
+
+void update_routing()
+{
+    s_routing.active = s_routing.output || s_routing.spool;
+}
+
+}
+
+uint8_t* user_characters()
+{
+    return address_of(g_memory.base + workspace::USER_CHARACTERS);
+}
+
+void oswrch(uint8_t byte)
+{
+    if (s_routing.active) [[unlikely]] {
+        routed_write(byte);
+        return;
+    }
+    vdu_write(byte);
+}
+
+void set_output_channel(uint8_t channel)
+{
+    s_routing.output = channel;
+    update_routing();
+}
+
+void set_spool_channel(uint8_t channel)
+{
+    s_routing.spool = channel;
+    update_routing();
+}
+
+void put_text_character(uint8_t code)
+{
+    VduVariables& v = vdu_variables();
+    int32_t cw = g_geometry.cell_width, ch = g_geometry.cell_height;
+    // A character written below the viewport scrolls first: the wrap after
+    // the last cell of the bottom line leaves the cursor there.
+    if (v.text_y + ch > v.text_bottom) [[unlikely]]
+        deferred_scroll();
+    // FIXME: MODE 7 hands the character to the teletext renderer, which
+    // stores it with its exchanges and redraws; until then it is drawn as
+    // in any 16 x 20 mode.
+    store_in_map(v.text_x, v.text_y, code);
+    Font const& font = *g_screen_font;
+    int32_t width = cw;
+    if (v.vdu_flags & vdu_flag::VARIABLE_PITCH) [[unlikely]]
+        width = font.advance(code);
+    Rect cell { v.text_x, v.text_y, v.text_x + width, v.text_y + ch };
+    GlyphMask glyph = user_defined(code) ? s_user_glyph.build(code) : font.glyph(code);
+    g_shadow_screen.draw_glyph_opaque(cell.left, cell.top, width, ch, glyph);
+    invalidate_rect(cell);
+    v.text_x = cell.right;
+    if (v.text_x + cw > v.text_right) {
+        v.text_x = v.text_left;
+        pause_check();
+        v.text_y += ch;
+    }
+}
+
 void vdu_initialise()
 {
     VduVariables& v = vdu_variables();
     s_queue = {};
-    s_font = &default_font();
+    s_routing = {};
+    g_screen_font = &default_font();
     v.cursor_end = uint8_t(g_geometry.cell_height);
-    v.gfx_fg_rop = 0;
+    v.gfx_fg_rop = rop::COPY_PEN;
     v.gfx_fg_colour = 0;
-    v.gfx_bg_rop = 0;
+    v.gfx_bg_rop = rop::COPY_PEN;
     v.gfx_bg_colour = 15;
     v.text_fg_colour = 0;
     v.text_bg_colour = 15;
@@ -506,15 +464,20 @@ void vdu_initialise()
     v.dot_height = 1;
     std::memset(address_of(g_memory.base + workspace::FUNCTION_KEYS), 0, 256);
     std::memset(user_characters(), 0, 256);
+    // The shadow screen's own colours stay black on white until the first
+    // COLOUR, VDU 20 or MODE.
+    vdu_screen_reset();
+}
 
-    // The screen reset; the shadow screen's own colours stay black on white
-    // until the first COLOUR or MODE.
-    v.vdu_flags &= uint8_t(~vdu_flag::VARIABLE_PITCH);
-    v.vdu_flags &= uint8_t(~vdu_flag::GRAPHICS_TEXT);
+void vdu_screen_reset()
+{
+    VduVariables& v = vdu_variables();
+    v.vdu_flags &= uint8_t(~(vdu_flag::VARIABLE_PITCH | vdu_flag::GRAPHICS_TEXT));
     v.cursor_start &= uint8_t(~(CURSOR_VDU5 | CURSOR_HIDDEN));
+    // One caret refresh, by the shape reset, serves VDU 4 and cursor on too.
     cursor_shape_reset();
-    reset_viewports();
-    clear_text_viewport();
+    reset_viewports(false);
+    clear_text_viewport(false);
     if (g_character_map)
         std::memset(g_character_map, ' ', MAP_SIZE);
 }
@@ -529,17 +492,55 @@ bool vdu_idle()
     return s_queue.remaining == 0;
 }
 
-uint8_t character_at_cursor()
+uint8_t character_at(int32_t x, int32_t y)
 {
-    VduVariables const& v = vdu_variables();
     int32_t cw = g_geometry.cell_width, ch = g_geometry.cell_height;
-    // FIXME: MODE 7 translates the stored code back.
-    if (!g_character_map || cw <= 0 || ch <= 0 || v.text_x < 0 || v.text_y < 0)
+    if (!g_character_map || cw <= 0 || ch <= 0 || x < 0 || y < 0)
         return ' ';
-    int32_t column = v.text_x / cw, row = v.text_y / ch;
+    int32_t column = x / cw, row = y / ch;
     if (column >= MAP_COLUMNS || row >= MAP_ROWS)
         return ' ';
     return g_character_map[row * MAP_COLUMNS + column];
+}
+
+uint8_t character_at_cursor()
+{
+    VduVariables const& v = vdu_variables();
+    // FIXME: MODE 7 translates the stored code back, with the teletext
+    // renderer.
+    return character_at(v.text_x, v.text_y);
+}
+
+void read_character_definition(uint8_t code, uint8_t rows[8])
+{
+    // Codes below 32 cannot be defined: their table entries are the flags.
+    uint8_t const* table = user_characters();
+    if (code >= 32 && (table[code] || code >= 128))
+        std::memcpy(rows, table + 8 * code, 8);
+    else
+        std::memcpy(rows, builtin_shape(code), 8);
+}
+
+uint32_t text_column()
+{
+    VduVariables const& v = vdu_variables();
+    return uint32_t(v.text_x - v.text_left) / uint32_t(g_geometry.cell_width);
+}
+
+uint32_t text_row()
+{
+    VduVariables const& v = vdu_variables();
+    return uint32_t(v.text_y - v.text_top) / uint32_t(g_geometry.cell_height);
+}
+
+// FIXME: the printer comes in a later issue; until then what is sent to it
+// is dropped.
+void printer_character(uint8_t byte)
+{
+}
+
+void printer_control(uint8_t code)
+{
 }
 
 void set_headless_output(bool on)

@@ -9,6 +9,7 @@
 // VDU variable block, which programs read through @vdu%.
 
 #include "engine/memory.h"
+#include "host/surface.h"
 
 #include <cstdint>
 
@@ -88,13 +89,36 @@ constexpr int32_t MAP_ROWS = 150;
 constexpr int32_t MAP_SIZE = MAP_COLUMNS * MAP_ROWS;
 extern uint8_t* g_character_map;
 
-// Sends [byte] to the VDU driver (and, headless, through the output filter
-// to standard output).
+// The graphics viewport in pixels (right and bottom exclusive): the region
+// whose handle gfx_region holds. Drawing of PLOT is clipped to it; VDU 5
+// text, POINT, TINT and CLG use it. Set by VDU 24, VDU 26 and MODE.
+extern Rect g_graphics_viewport;
+
+// The user-defined character table in the workspace: 256 flags (flag n
+// non-zero: character n is defined), and the 8 rows of character n at
+// offset 8 x n (n = 32..255).
+uint8_t* user_characters();
+
+// The character-output entry: routes [byte] to the *OUTPUT channel or the
+// VDU driver, and copies it to the *SPOOL channel (headless, what reaches the
+// VDU driver is also copied through the output filter to standard output).
 void oswrch(uint8_t byte);
 
-// Start-up initialisation of the VDU state, run at interpreter entry after
-// the variable block has been cleared; draws on the shadow screen.
+// Output routing: while [channel] is not 0 the bytes go to that file channel
+// instead of the VDU driver (*OUTPUT); a spool [channel] gets a copy of
+// every byte (*SPOOL). 0 turns each off.
+void set_output_channel(uint8_t channel);
+void set_spool_channel(uint8_t channel);
+
+// Start-up initialisation of the VDU state (the cold start), run at
+// interpreter entry after the variable block has been cleared; draws on the
+// shadow screen.
 void vdu_initialise();
+
+// The part of MODE that resets the text state: variable pitch off, VDU 4,
+// cursor shown and reshaped, viewports, origin and cursors reset to the
+// whole screen, the text viewport cleared, the character map all spaces.
+void vdu_screen_reset();
 
 // Cancels a partly received VDU sequence.
 void vdu_cancel_sequence();
@@ -102,8 +126,37 @@ void vdu_cancel_sequence();
 // True when no VDU code is waiting for parameter bytes.
 bool vdu_idle();
 
+// Writes [code] as a character at the text cursor, whatever its value: the
+// deferred scroll, the character map, the cell drawn opaquely, the cursor
+// advanced and wrapped (VDU 27 and delete use it too).
+void put_text_character(uint8_t code);
+
 // Returns the character-map byte of the text cursor's cell (32 outside the map).
 uint8_t character_at_cursor();
+
+// Returns the character-map byte of the cell holding pixel ([x], [y]), 32
+// outside the map.
+uint8_t character_at(int32_t x, int32_t y);
+
+// Copies the 8 rows of the definition of character [code] to [rows]: the
+// user definition when there is one, else the built-in 8 x 8 shape for codes
+// below 128, else the (zero) table entry.
+void read_character_definition(uint8_t code, uint8_t rows[8]);
+
+// The text cursor's column and row in the text viewport (POS and VPOS).
+uint32_t text_column();
+uint32_t text_row();
+
+// True in MODE 7, the teletext mode.
+inline bool teletext_mode()
+{
+    return vdu_variables().mode == 7;
+}
+
+// The printer's side of the driver, called while the printer is enabled:
+// every printable byte, and the control codes mirrored to it.
+void printer_character(uint8_t byte);
+void printer_control(uint8_t code);
 
 // Headless: copy the output to standard output (set by the host before the
 // interpreter starts). Printable bytes are copied, LF as a newline; CR and

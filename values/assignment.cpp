@@ -313,6 +313,8 @@ void exec_swap(uint8_t const*& p)
         : a.kind == lvalue_kind::NUMBER                                  ? 5
         : a.kind == lvalue_kind::STRING                                  ? 6
                                                                          : 1;
+    note_text_write(a.address);
+    note_text_write(b.address);
     uint8_t held[6];
     std::memcpy(held, a.address, size);
     std::memmove(a.address, b.address, size);
@@ -372,8 +374,11 @@ void exec_string_overwrite(uint8_t keyword, uint8_t const*& p)
     uint32_t written = count < length - start ? count : length - start;
     if (written == 0)
         return;
-    if (target.kind == lvalue_kind::STRING_AT && !memory_accessible(text + start, written, true))
-        raise(Error::AddressOutOfRange);
+    if (target.kind == lvalue_kind::STRING_AT) {
+        if (!memory_accessible(text + start, written, true))
+            raise(Error::AddressOutOfRange);
+        note_text_write(text);
+    }
     std::memmove(text + start, e.text, written);
 }
 

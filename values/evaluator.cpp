@@ -137,7 +137,7 @@ Number integer_operation(Operator op, int32_t x, int32_t y)
     }
 }
 
-[[gnu::cold]] Number real_operation(Operator op, Number a, Number b)
+Number real_operation(Operator op, Number a, Number b)
 {
     switch (op) {
     case Operator::Plus:

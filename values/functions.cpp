@@ -117,6 +117,11 @@ Value fn_fn(uint8_t const*& p)
     return call_function(p);
 }
 
+StringRef empty_string()
+{
+    return StringRef { string_accumulator(), 0 };
+}
+
 StringRef one_character(uint8_t c)
 {
     uint8_t* acc = string_accumulator();
@@ -136,30 +141,16 @@ Value fn_get_string(uint8_t const*& p)
     return string_value(one_character(wait_key()));
 }
 
-// INKEY and INKEY$ with a negative argument test whether a key is held down.
-// FIXME: no key-state source exists yet, so no key ever reads as down.
-bool key_held(int32_t)
-{
-    return false;
-}
-
 Value fn_inkey(uint8_t const*& p)
 {
-    int32_t n = eval_factor_integer(p);
-    if (n < 0)
-        return integer_value(key_held(n) ? BASIC_TRUE : BASIC_FALSE);
-    std::optional<uint8_t> key = wait_key_for(n);
-    return integer_value(key ? int32_t(*key) : -1);
+    return integer_value(inkey(eval_factor_integer(p)));
 }
 
 Value fn_inkey_string(uint8_t const*& p)
 {
-    int32_t n = eval_factor_integer(p);
-    if (n < 0)
-        return string_value(key_held(n) ? StringRef { string_accumulator(), 0 } : one_character(0));
-    std::optional<uint8_t> key = wait_key_for(n);
+    std::optional<uint8_t> key = inkey_character(eval_factor_integer(p));
     if (!key)
-        return string_value(StringRef { string_accumulator(), 0 });
+        return string_value(empty_string());
     return string_value(one_character(*key));
 }
 
@@ -182,11 +173,6 @@ Value fn_rnd(uint8_t const*& p)
 }
 
 // The string functions.
-
-StringRef empty_string()
-{
-    return StringRef { string_accumulator(), 0 };
-}
 
 // Holds a string operand in [held] while the next argument is evaluated, as
 // that may overwrite the accumulator or a variable.
@@ -402,65 +388,69 @@ Value fn_sum(uint8_t const*& p)
 
 }
 
-// The dispatch table: one line per token from 0x8D, in token order.
-#define ZUB_FUNCTION_TABLE(X)             \
-    X("line number", fn_line_number)        \
-    X("OPENIN", not_built)                  \
-    X("PTR", not_built)                     \
-    X("PAGE", fn_page)                      \
-    X("TIME", fn_time)                      \
-    X("LOMEM", fn_lomem)                    \
-    X("HIMEM", fn_himem)                    \
-    X("ABS", numeric_function<abs_number>)                     \
-    X("ACS", numeric_function<acs_number>)                     \
-    X("ADVAL", not_built)                   \
-    X("ASC", fn_asc)                     \
-    X("ASN", numeric_function<asn_number>)                     \
-    X("ATN", numeric_function<atn_number>)                     \
-    X("BGET", not_built)                    \
-    X("COS", numeric_function<cos_number>)                     \
-    X("COUNT", fn_count)                    \
-    X("DEG", numeric_function<deg_number>)                     \
-    X("ERL", fn_erl)                        \
-    X("ERR", fn_err)                        \
-    X("EVAL", fn_eval)                    \
-    X("EXP", numeric_function<exp_number>)                     \
-    X("EXT", not_built)                     \
-    X("FALSE", fn_false)                    \
-    X("FN", fn_fn)                          \
-    X("GET", fn_get)                        \
-    X("INKEY", fn_inkey)                    \
-    X("INSTR(", fn_instr)                   \
-    X("INT", numeric_function<int_number>)                     \
-    X("LEN", fn_len)                     \
-    X("LN", numeric_function<ln_number>)                      \
-    X("LOG", numeric_function<log_number>)                     \
-    X("NOT", fn_not)                        \
-    X("OPENUP", not_built)                  \
-    X("OPENOUT", not_built)                 \
-    X("PI", fn_pi)                          \
-    X("POINT(", not_built)                   \
-    X("POS", not_built)                     \
-    X("RAD", numeric_function<rad_number>)                     \
-    X("RND", fn_rnd)                     \
-    X("SGN", numeric_function<sgn_number>)                     \
-    X("SIN", numeric_function<sin_number>)                     \
-    X("SQR", numeric_function<sqr_number>)                     \
-    X("TAN", numeric_function<tan_number>)                     \
-    X("TOP", fn_top)                        \
-    X("TRUE", fn_true)                      \
-    X("USR", not_built)                     \
-    X("VAL", fn_val)                     \
-    X("VPOS", not_built)                    \
-    X("CHR$", fn_chr)                     \
-    X("GET$", fn_get_string)          \
-    X("INKEY$", fn_inkey_string)      \
-    X("LEFT$(", fn_left)                    \
+// The dispatch table: one line per token from 0x8D, in token order (the
+// first column names the keyword; TOP is the TO token). A function owned by
+// another part of the engine (files, screen, graphics, mouse, machine code)
+// replaces its not_built entry with its handler, declared in that part's
+// header.
+#define ZUB_FUNCTION_TABLE(X)              \
+    X("line number", fn_line_number)       \
+    X("OPENIN", not_built)                 \
+    X("PTR", not_built)                    \
+    X("PAGE", fn_page)                     \
+    X("TIME", fn_time)                     \
+    X("LOMEM", fn_lomem)                   \
+    X("HIMEM", fn_himem)                   \
+    X("ABS", numeric_function<abs_number>) \
+    X("ACS", numeric_function<acs_number>) \
+    X("ADVAL", not_built)                  \
+    X("ASC", fn_asc)                       \
+    X("ASN", numeric_function<asn_number>) \
+    X("ATN", numeric_function<atn_number>) \
+    X("BGET", not_built)                   \
+    X("COS", numeric_function<cos_number>) \
+    X("COUNT", fn_count)                   \
+    X("DEG", numeric_function<deg_number>) \
+    X("ERL", fn_erl)                       \
+    X("ERR", fn_err)                       \
+    X("EVAL", fn_eval)                     \
+    X("EXP", numeric_function<exp_number>) \
+    X("EXT", not_built)                    \
+    X("FALSE", fn_false)                   \
+    X("FN", fn_fn)                         \
+    X("GET", fn_get)                       \
+    X("INKEY", fn_inkey)                   \
+    X("INSTR(", fn_instr)                  \
+    X("INT", numeric_function<int_number>) \
+    X("LEN", fn_len)                       \
+    X("LN", numeric_function<ln_number>)   \
+    X("LOG", numeric_function<log_number>) \
+    X("NOT", fn_not)                       \
+    X("OPENUP", not_built)                 \
+    X("OPENOUT", not_built)                \
+    X("PI", fn_pi)                         \
+    X("POINT(", not_built)                 \
+    X("POS", not_built)                    \
+    X("RAD", numeric_function<rad_number>) \
+    X("RND", fn_rnd)                       \
+    X("SGN", numeric_function<sgn_number>) \
+    X("SIN", numeric_function<sin_number>) \
+    X("SQR", numeric_function<sqr_number>) \
+    X("TAN", numeric_function<tan_number>) \
+    X("TOP", fn_top)                       \
+    X("TRUE", fn_true)                     \
+    X("USR", not_built)                    \
+    X("VAL", fn_val)                       \
+    X("VPOS", not_built)                   \
+    X("CHR$", fn_chr)                      \
+    X("GET$", fn_get_string)               \
+    X("INKEY$", fn_inkey_string)           \
+    X("LEFT$(", fn_left)                   \
     X("MID$(", fn_mid)                     \
-    X("RIGHT$(", fn_right)                   \
-    X("STR$", fn_str)                     \
-    X("STRING$(", fn_string)                  \
-    X("EOF", not_built)                     \
+    X("RIGHT$(", fn_right)                 \
+    X("STR$", fn_str)                      \
+    X("STRING$(", fn_string)               \
+    X("EOF", not_built)                    \
     X("SUM", fn_sum)
 
 FunctionHandler const g_function_table[] = {

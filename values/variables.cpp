@@ -565,12 +565,14 @@ void store_number(Lvalue lv, Number n)
 {
     switch (lv.kind) {
     case lvalue_kind::INTEGER:
+        note_text_write(lv.address);
         store32(lv.address, uint32_t(to_integer(n)));
         return;
     case lvalue_kind::NUMBER:
         zub::store_number(lv.address, n);
         return;
     case lvalue_kind::BYTE:
+        note_text_write(lv.address);
         *lv.address = uint8_t(to_integer(n));
         return;
     case lvalue_kind::STRING:
@@ -602,6 +604,7 @@ void store_string(Lvalue lv, StringRef s)
 void store_packed(Lvalue lv, Packed v)
 {
     if (lv.kind == lvalue_kind::INTEGER && packed_is_integer(v)) [[likely]] {
+        note_text_write(lv.address);
         store32(lv.address, uint32_t(v));
         return;
     }
@@ -636,6 +639,16 @@ uint32_t array_element_count(uint8_t const* descriptor)
     for (uint32_t d = 0; d < descriptor[0]; ++d)
         count *= load32(descriptor + 1 + 4 * d);
     return count;
+}
+
+void note_text_write(uint8_t const* address)
+{
+    // The program lies between base and TOP (PAGE may be anywhere from base
+    // on), installed libraries at HIMEM and above.
+    uint32_t a = uint32_t(uintptr_t(address));
+    uint32_t base = g_memory.base;
+    if (a - base < vb_word(vb::TOP) - base || (a >= vb_word(vb::HIMEM) && a - base < RESERVED_SIZE)) [[unlikely]]
+        invalidate_lookup_cache();
 }
 
 void invalidate_lookup_cache()

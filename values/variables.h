@@ -147,6 +147,11 @@ void clear_variables();
 // other than through indirection (file loads into the program area).
 void invalidate_lookup_cache();
 
+// Called before bytes at [address] are written through an lvalue: a write
+// into program or library text forgets the remembered lookups, whose names
+// that text may have held.
+void note_text_write(uint8_t const* address);
+
 // Builds the preset system-variable list at variable block offset 824: the
 // links, the names and the values of @hfile%( and @vdu%. The other values
 // are left as they are, so the host may set them before or after.

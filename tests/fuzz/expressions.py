@@ -38,9 +38,11 @@ CALLS = ["MID$({s},{n})", "MID$({s},{n},{n})", "LEFT$({s},{n})", "RIGHT$({s},{n}
 # INKEY and INKEY$ with a random time limit would only wait, so they are
 # left out of the expressions and of the random bytes.
 WAITING_TOKENS = {0xA6, 0xBF}
-# No ":" among them: a new statement could be a star command, which would run
-# the rest of the line through the shell.
-NOISE = ["(", ")", ",", ";", "'", '"', "#", "[", "]", "\\", "{", "}", "|", "`", "_",
+# Statements need no separator, so whatever follows a finished statement runs
+# as the next one: a "*" there would run the rest of the line through the
+# shell. So the noise has no ":" and no ")", and an assigned expression is
+# bracketed, which makes text left over an error instead.
+NOISE = ["(", ",", ";", "'", '"', "#", "[", "]", "\\", "{", "}", "|", "`", "_",
          "ELSE", "THEN", "TO", "STEP", "OF"]
 
 
@@ -97,9 +99,9 @@ def program(rng, lines):
         if form < 0.7:
             body = "PRINT " + expr
         elif form < 0.85:
-            body = "Y=" + expr
+            body = "Y=(" + expr + ")"
         else:
-            body = "T$=" + expr
+            body = "T$=(" + expr + ")"
         out.append(f"{number} L%={number}:{body}")
     out.append(f"{10 + 10 * lines} END")
     return "\n".join(line.replace("\n", " ") for line in out) + "\n"
@@ -111,13 +113,19 @@ def run_one(engine, seed, workdir):
     path = os.path.join(workdir, f"fuzz-{seed}.bas")
     with open(path, "w", encoding="latin-1") as f:
         f.write(source)
+    # Each run gets a folder of its own: an expression must never run a
+    # command, and a file appearing there would show that one did.
+    rundir = tempfile.mkdtemp(dir=workdir)
     try:
-        proc = subprocess.run([engine, "--headless", path], cwd=workdir, stdin=subprocess.DEVNULL,
+        proc = subprocess.run([engine, "--headless", path], cwd=rundir, stdin=subprocess.DEVNULL,
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=20)
         failed = proc.returncode != 0 and not proc.stderr.startswith(path.encode())
         reason = f"exit {proc.returncode}"
+        if not failed and os.listdir(rundir):
+            failed, reason = True, "files appeared: " + repr(os.listdir(rundir))
     except subprocess.TimeoutExpired:
         failed, reason = True, "timeout"
+    shutil.rmtree(rundir, ignore_errors=True)
     if failed:
         return seed, reason, path
     os.unlink(path)

@@ -446,9 +446,10 @@ TEST(array_functions)
 TEST(memory_probes)
 {
     fresh_memory();
-    // Pages outside the interpreter memory: unmapped, read-only, writable.
+    // Pages outside the interpreter memory: inaccessible, read-only,
+    // writable, inaccessible.
     long size = sysconf(_SC_PAGESIZE);
-    uint8_t* none = static_cast<uint8_t*>(mmap(nullptr, size * 3, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    uint8_t* none = static_cast<uint8_t*>(mmap(nullptr, size * 4, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     uint8_t* read_only = none + size;
     uint8_t* writable = none + 2 * size;
     mprotect(read_only, size, PROT_READ);
@@ -473,7 +474,7 @@ TEST(memory_probes)
     // A string at the end of a readable page ends there without a fault.
     std::memset(writable + size - 3, 'x', 3);
     CHECK_EQ(string("$" + address(writable + size - 3)), std::string("xxx"));
-    munmap(none, size * 3);
+    munmap(none, size * 4);
 }
 
 ZUB_TEST_MAIN
