@@ -10,7 +10,6 @@
 #include "engine/trap.h"
 #include "files/star.h"
 #include "host/keyboard.h"
-#include "host/startup.h"
 #include "host/window.h"
 #include "program/tokens.h"
 #include "screen/vdu.h"

@@ -6,6 +6,7 @@
 #include "engine/output.h"
 #include "engine/trap.h"
 #include "host/keyboard.h"
+#include "screen/modes.h"
 #include "screen/vdu.h"
 
 #include <cerrno>
@@ -210,98 +211,6 @@ void star_lowercase(uint8_t const* args)
         g_variable_block[vb::OPTIONS] &= uint8_t(~OPTION_LOWER_CASE);
 }
 
-void star_esc(uint8_t const* args)
-{
-    if (read_on_off(args))
-        clear_host_flags(host_flag::ESCAPE_DISABLED);
-    else
-        set_host_flags(host_flag::ESCAPE_DISABLED);
-}
-
-void star_fx(uint8_t const* args)
-{
-    uint32_t a = read_decimal(args);
-    args = skip_spaces(args);
-    if (*args == ',')
-        ++args;
-    uint32_t b = read_decimal(args);
-    // FIXME: the sound parts (silencing all channels, emptying a channel's
-    // queue) come with sound.
-    if (a == 15 || (a == 21 && b == 0))
-        flush_key_queue();
-}
-
-// The function-key strings: 24 strings packed in 256 bytes, each a length
-// byte and its characters.
-constexpr uint32_t KEY_STRINGS = 24;
-constexpr uint32_t KEY_AREA = 256;
-
-// The end of the packed strings, or 0 when walking them leaves the area.
-uint32_t key_area_end(uint8_t const* area)
-{
-    uint32_t offset = 0;
-    for (uint32_t i = 0; i < KEY_STRINGS; ++i) {
-        if (offset >= KEY_AREA)
-            return 0;
-        offset += 1 + area[offset];
-    }
-    return offset <= KEY_AREA ? offset : 0;
-}
-
-void star_key(uint8_t const* args)
-{
-    uint8_t* area = address_of(vb_word(vb::FUNCTION_KEYS));
-    uint32_t end = key_area_end(area);
-    if (end == 0) {
-        std::memset(area, 0, KEY_STRINGS);
-        end = KEY_STRINGS;
-    }
-    uint32_t number = read_decimal(args);
-    args = skip_spaces(args);
-    if (number >= KEY_STRINGS)
-        raise(Error::BadKey);
-
-    // The text: to the closing quote, or to the end of the line.
-    uint8_t const* text = args;
-    uint8_t const* text_end;
-    bool terminated = true;
-    if (*text == '"') {
-        ++text;
-        text_end = text;
-        while (*text_end != '"' && *text_end != CR)
-            ++text_end;
-        terminated = *text_end == '"';
-    } else {
-        text_end = text;
-        while (*text_end != CR)
-            ++text_end;
-    }
-
-    uint32_t start = 0;
-    for (uint32_t i = 0; i < number; ++i)
-        start += 1 + area[start];
-    uint32_t old_end = start + 1 + area[start];
-    uint8_t tail[KEY_AREA];
-    uint32_t tail_length = end - old_end;
-    std::memcpy(tail, area + old_end, tail_length);
-
-    uint32_t room = KEY_AREA - (start + 1) - tail_length;
-    uint32_t length = 0;
-    uint8_t const* q = text;
-    while (q < text_end && length < room) {
-        uint8_t c = *q++;
-        if (c == '|')
-            c = translate_escape(q, text_end);
-        area[start + 1 + length++] = c;
-    }
-    if (q < text_end)
-        terminated = false;
-    area[start] = uint8_t(length);
-    std::memcpy(area + start + 1 + length, tail, tail_length);
-    if (!terminated)
-        raise(Error::BadString);
-}
-
 // *RUN: the command line runs through the shell; a final ";" means the
 // engine does not wait for it.
 void star_run(uint8_t const* args)
@@ -370,14 +279,14 @@ void star_not_built(uint8_t const*)
     X("DISPLAY", star_not_built)           \
     X("ERASE", star_not_built)             \
     X("ERA", star_not_built)               \
-    X("ESC", star_esc)                     \
+    X("ESC", esc_command)                  \
     X("EXEC", star_not_built)              \
-    X("EGA", star_not_built)               \
-    X("FONT", star_not_built)              \
-    X("FX", star_fx)                       \
+    X("EGA", ega_command)                  \
+    X("FONT", font_command)                \
+    X("FX", fx_command)                    \
     X("HELP", star_help)                   \
     X("INPUT", star_input)                 \
-    X("KEY", star_key)                     \
+    X("KEY", key_command)                  \
     X("LOAD", star_not_built)              \
     X("LOCK", star_not_built)              \
     X("LOWERCASE", star_lowercase)         \
@@ -385,7 +294,7 @@ void star_not_built(uint8_t const*)
     X("MDISPLAY", star_not_built)          \
     X("MD", star_not_built)                \
     X("MKDIR", star_not_built)             \
-    X("NOEGA", star_not_built)             \
+    X("NOEGA", noega_command)              \
     X("OPT", star_output)                  \
     X("OUTPUT", star_output)               \
     X("PLAY", star_not_built)              \

@@ -88,6 +88,8 @@ void print_help()
         "  --headless              run without a window: keys from standard input,\n"
         "                          the text output on standard output\n"
         "  --lowercase             accept keywords in lower case\n"
+        "  --snapshot FILE.png     at the end of the run, write the screen as a PNG\n"
+        "  --dump-text FILE        at the end of the run, write the screen's text\n"
         "  --tokenise SOURCE -o FILE   write the tokenised program file of SOURCE\n"
         "  --list FILE             print a program file as text\n"
         "  --pack PROGRAM -o APP   write an executable that runs PROGRAM\n"
@@ -267,7 +269,7 @@ int startup(int argc, char** argv)
 {
     bool headless = false;
     bool lower_case = false;
-    std::string program;
+    std::string program, snapshot_file, dump_text_file;
     int first_argument = argc;
 
     // A packed executable runs its own program: every argument belongs to
@@ -301,6 +303,10 @@ int startup(int argc, char** argv)
                 headless = true;
             } else if (arg == "--lowercase") {
                 lower_case = true;
+            } else if (arg == "--snapshot") {
+                snapshot_file = value("a file name");
+            } else if (arg == "--dump-text") {
+                dump_text_file = value("a file name");
             } else if (arg == "--tokenise" || arg == "--tokenize") {
                 tokenise_source_name = value("a source file");
             } else if (arg == "--list") {
@@ -368,6 +374,8 @@ int startup(int argc, char** argv)
 
     WindowStart start;
     start.kind = headless ? HostKind::Headless : HostKind::Window;
+    start.snapshot_file = snapshot_file;
+    start.dump_text_file = dump_text_file;
     std::vector<uint8_t> image;
     if (trailer) {
         image.resize(size_t(self_size - TRAILER_SIZE - uint64_t(trailer->offset)));

@@ -59,15 +59,18 @@ int find_pieces(uint8_t const* body, int size, bool lower_case, Piece* pieces)
             name = hex = false;
         if (b == ' ' || b == ',')
             continue;
-        if (line && b >= '0' && b <= '9')
-            pieces[count++] = { uint8_t(line_start), Piece::Zero, 0, 2 };
+        // The tokeniser writes line-number tokens only where a jump target
+        // may stand; elsewhere 0x8D was a character of the source.
+        bool target = line;
         line = false;
+        if (target && b >= '0' && b <= '9')
+            pieces[count++] = { uint8_t(std::min(line_start, i)), Piece::Zero, 0, 2 };
         if (b == '"') {
             string = true;
             statement = false;
             continue;
         }
-        if (b == uint8_t(Token::LineNumber) && i + 3 < size && is_line_number_byte(body[i + 1])
+        if (target && b == uint8_t(Token::LineNumber) && i + 3 < size && is_line_number_byte(body[i + 1])
             && is_line_number_byte(body[i + 2]) && is_line_number_byte(body[i + 3])) {
             pieces[count++] = { uint8_t(i), Piece::LineNumber, 0, 2 };
             i += 3;

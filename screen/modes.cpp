@@ -328,8 +328,4 @@ void noega_command(uint8_t const*)
     vdu_variables().vdu_flags &= uint8_t(~(vdu_flag::EGA | vdu_flag::EGA_MAPPING));
 }
 
-void tv_command(uint8_t const*)
-{
-}
-
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Screen modes, colours and the screen font: the 34-mode table, MODE
 // (VDU 22) and the user-defined mode (VDU 23,22), COLOUR, GCOL and the
-// palette (VDU 17 to 20), and the star commands *FONT, *EGA, *NOEGA and *TV.
+// palette (VDU 17 to 20), and the star commands *FONT, *EGA and *NOEGA.
 
 #include "screen/font.h"
 
@@ -55,9 +55,9 @@ void set_palette_entry_vdu(uint8_t const* p);
 void default_colours();
 
 // The star commands; [args] is the text after the command, ended by CR.
+// (*TV accepts and ignores its arguments: the star table needs no handler.)
 void font_command(uint8_t const* args);
 void ega_command(uint8_t const* args);
 void noega_command(uint8_t const* args);
-void tv_command(uint8_t const* args);
 
 }
