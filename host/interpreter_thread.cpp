@@ -5,6 +5,7 @@
 
 #include "engine/interpreter.h"
 #include "engine/memory.h"
+#include "host/events.h"
 #include "screen/font.h"
 #include "screen/palette.h"
 #include "screen/vdu.h"
@@ -266,16 +267,14 @@ void set_resize_handler(void (*handler)(int32_t width, int32_t height))
 void host_timer_tick()
 {
     set_host_flags(host_flag::FLASH);
-    // FIXME: queue an ON TIME event (variable block offset 388) once the
-    // event queue exists.
+    queue_event(vb::ON_TIME, message::TIMER, TIMER_ID, 0);
 }
 
 bool host_close_box()
 {
     if (vb_word(vb::ON_CLOSE) == 0)
         return true;
-    // FIXME: queue an ON CLOSE event for the handler once the event queue
-    // exists.
+    queue_event(vb::ON_CLOSE, message::CLOSE, 0, 0);
     return false;
 }
 

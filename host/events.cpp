@@ -1,0 +1,26 @@
+#include "host/events.h"
+
+#include "engine/memory.h"
+
+#include <cstring>
+
+namespace zub {
+
+void queue_event(uint32_t handler_field, uint32_t msg, uint32_t wparam, uint32_t lparam)
+{
+    uint32_t handler = vb_word(handler_field);
+    // The workspace is not set up until the interpreter has stored the
+    // queue's address.
+    if (handler == 0 || vb_word(vb::EVENT_QUEUE) == 0)
+        return;
+    uint8_t write = __atomic_load_n(&g_variable_block[vb::EVENT_WRITE], __ATOMIC_RELAXED);
+    uint8_t read = __atomic_load_n(&g_variable_block[vb::EVENT_READ], __ATOMIC_ACQUIRE);
+    if (uint8_t(write + 16) != read) {
+        uint32_t const record[4] = { lparam, wparam, msg, handler };
+        std::memcpy(address_of(vb_word(vb::EVENT_QUEUE) + write), record, sizeof record);
+        __atomic_store_n(&g_variable_block[vb::EVENT_WRITE], uint8_t(write + 16), __ATOMIC_RELEASE);
+    }
+    set_host_flags(host_flag::EVENTS);
+}
+
+}
