@@ -7,11 +7,13 @@
 #include "engine/print.h"
 #include "engine/procedures.h"
 #include "engine/stack.h"
+#include "engine/statics.h"
 #include "engine/trap.h"
 #include "files/star.h"
 #include "host/keyboard.h"
 #include "host/window.h"
 #include "program/tokens.h"
+#include "screen/modes.h"
 #include "screen/vdu.h"
 #include "system/time.h"
 #include "values/evaluator.h"
@@ -37,6 +39,18 @@ constexpr uint8_t token(Token t)
 // The host flags a poll acts on; Escape disabled is only read.
 constexpr uint8_t POLL_FULL = host_flag::QUIT | host_flag::FLASH | host_flag::EVENTS | host_flag::ESCAPE;
 constexpr uint8_t POLL_LINE = host_flag::QUIT | host_flag::FLASH | host_flag::ESCAPE;
+
+// The first body bytes that end the branch of a multi-line IF or CASE the
+// run is in: ELSE, WHEN and OTHERWISE.
+constexpr auto s_branch_end = [] {
+    struct Table {
+        bool c[256] {};
+    } t;
+    t.c[uint8_t(Token::Else)] = true;
+    t.c[uint8_t(Token::When)] = true;
+    t.c[uint8_t(Token::Otherwise)] = true;
+    return t;
+}();
 
 // The unwinds are BasicErrors told apart by these message addresses.
 char const s_unwind_text[3][8] = { "quit", "end", "restart" };
@@ -376,7 +390,7 @@ void exec_time_statement(uint8_t const*& p)
 //
 // The text pointer [pc] stays in a register: each handler gets a copy by
 // reference and hands back where it left it.
-Value statement_loop(uint8_t const* pc, Entry entry, uint32_t fn_frame)
+Packed statement_loop(uint8_t const* pc, Entry entry, uint32_t fn_frame)
 {
     if (entry == Entry::Line)
         goto line_start;
@@ -390,7 +404,7 @@ line_start:
         trace_line(line_number(pc));
     pc += 3;
     set_current_statement(pc);
-    if (*pc == token(Token::Else) || *pc == token(Token::When) || *pc == token(Token::Otherwise)) [[unlikely]]
+    if (s_branch_end.c[*pc]) [[unlikely]]
         pc = skip_branch(pc);
     if (host_flags() & POLL_LINE) [[unlikely]]
         poll_host(pc, false);
@@ -549,18 +563,35 @@ statement_start:
     case token(Token::Clg):
     case token(Token::Draw):
     case token(Token::Envelope):
-    case token(Token::Gcol):
-    case token(Token::Mode):
     case token(Token::Move):
     case token(Token::Plot):
-    case token(Token::Colour):
         not_built();
+
+    ZUB_STATEMENT(Mode, exec_mode(p))
+    ZUB_STATEMENT(Colour, exec_colour(p))
+    ZUB_STATEMENT(Gcol, exec_gcol(p))
 
     default:
         if (c >= 0x80 || c < 0x0D)
             raise(Error::SyntaxError);
-        // Anything else is an assignment without LET.
+        // Anything else is an assignment without LET; the commonest, a
+        // static integer taking an integer, is done here.
         --pc;
+        if (is_static_integer(pc)) [[likely]] {
+            uint8_t const* p = pc + 2;
+            skip_spaces(p);
+            if (*p == '=') {
+                ++p;
+                Packed v = eval_expression_packed(p);
+                Lvalue target = make_lvalue(lvalue_kind::INTEGER, static_integer_address(c));
+                if (packed_is_integer(v)) [[likely]]
+                    std::memcpy(target.address, &v, 4);
+                else
+                    store_packed(target, v);
+                pc = p;
+                goto next_statement;
+            }
+        }
         ZUB_CALL(exec_let(p))
         goto next_statement;
     }
@@ -626,7 +657,7 @@ bool is_unwind(BasicError const& e, Unwind& how)
     return false;
 }
 
-Value run_function(uint8_t const* body, uint32_t fn_frame)
+Packed run_function(uint8_t const* body, uint32_t fn_frame)
 {
     Entry entry = Entry::Statement;
     for (;;) {

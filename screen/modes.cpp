@@ -1,11 +1,13 @@
 #include "screen/modes.h"
 
 #include "engine/errors.h"
+#include "engine/memory.h"
 #include "host/surface.h"
 #include "host/window.h"
 #include "screen/palette.h"
 #include "screen/text_cursor.h"
 #include "screen/vdu.h"
+#include "values/evaluator.h"
 
 #include <algorithm>
 #include <memory>
@@ -116,16 +118,9 @@ void set_geometry(int32_t width, int32_t height, int32_t cw, int32_t ch, uint8_t
     v.cursor_end = uint8_t(ch);
 }
 
-uint8_t const* skip_spaces(uint8_t const* p)
-{
-    while (*p == ' ')
-        ++p;
-    return p;
-}
-
 uint32_t read_decimal(uint8_t const*& p)
 {
-    p = skip_spaces(p);
+    skip_spaces(p);
     uint32_t value = 0;
     while (*p >= '0' && *p <= '9')
         value = value * 10 + uint32_t(*p++ - '0');
@@ -136,7 +131,7 @@ uint32_t read_decimal(uint8_t const*& p)
 // 0 (nothing, or N) is on.
 bool read_on(uint8_t const* p)
 {
-    p = skip_spaces(p);
+    skip_spaces(p);
     if ((*p & 0xDF) == 'O')
         ++p;
     uint32_t value = 0;
@@ -259,7 +254,8 @@ void default_colours()
 void font_command(uint8_t const* args)
 {
     VduVariables& v = vdu_variables();
-    uint8_t const* p = skip_spaces(args);
+    uint8_t const* p = args;
+    skip_spaces(p);
     std::string name;
     if (*p == '"') {
         ++p;
@@ -267,7 +263,8 @@ void font_command(uint8_t const* args)
             name += char(*p++);
         if (*p != '"')
             raise(Error::BadString);
-        p = skip_spaces(p + 1);
+        ++p;
+        skip_spaces(p);
     } else {
         while (*p != ',' && *p != CR)
             name += char(*p++);
@@ -287,7 +284,7 @@ void font_command(uint8_t const* args)
             if (*p == ',')
                 ++p;
             uint32_t points = read_decimal(p);
-            p = skip_spaces(p);
+            skip_spaces(p);
             if (*p == ',')
                 ++p;
             // A negative height asks for the character height.
@@ -326,6 +323,63 @@ void ega_command(uint8_t const* args)
 void noega_command(uint8_t const*)
 {
     vdu_variables().vdu_flags &= uint8_t(~(vdu_flag::EGA | vdu_flag::EGA_MAPPING));
+}
+
+namespace {
+
+// Reads up to [max] comma-separated integer expressions into [out]; returns
+// how many were read.
+int read_integer_list(uint8_t const*& p, int32_t* out, int max)
+{
+    int count = 0;
+    for (;;) {
+        out[count++] = eval_integer(p);
+        skip_spaces(p);
+        if (count == max || *p != ',')
+            return count;
+        ++p;
+    }
+}
+
+}
+
+void exec_mode(uint8_t const*& p)
+{
+    int32_t n = eval_integer(p);
+    oswrch(22);
+    oswrch(uint8_t(n));
+    set_vb_word(vb::COUNT, 0);
+}
+
+void exec_colour(uint8_t const*& p)
+{
+    int32_t a[4];
+    switch (read_integer_list(p, a, 4)) {
+    case 1:
+        oswrch(17);
+        oswrch(uint8_t(a[0]));
+        return;
+    case 2:
+        // The physical colour form: the three colour bytes are not used.
+        for (uint8_t byte : { uint8_t(19), uint8_t(a[0]), uint8_t(a[1]), uint8_t(0), uint8_t(0), uint8_t(0) })
+            oswrch(byte);
+        return;
+    case 3:
+        raise(Error::MissingComma);
+    default:
+        for (uint8_t byte : { uint8_t(19), uint8_t(a[0]), uint8_t(16), uint8_t(a[1]), uint8_t(a[2]), uint8_t(a[3]) })
+            oswrch(byte);
+        return;
+    }
+}
+
+void exec_gcol(uint8_t const*& p)
+{
+    int32_t a[2];
+    int count = read_integer_list(p, a, 2);
+    oswrch(18);
+    oswrch(count == 1 ? 0 : uint8_t(a[0]));
+    oswrch(uint8_t(a[count - 1]));
 }
 
 }

@@ -60,4 +60,13 @@ void font_command(uint8_t const* args);
 void ega_command(uint8_t const* args);
 void noega_command(uint8_t const* args);
 
+// The statement front ends, each sending its VDU bytes through oswrch; [p]
+// is just after the keyword and is left after the statement.
+// MODE n: VDU 22,n, then COUNT = 0.
+void exec_mode(uint8_t const*& p);
+// COLOUR n, COLOUR l,p and COLOUR l,r,g,b: VDU 17 or VDU 19.
+void exec_colour(uint8_t const*& p);
+// GCOL c and GCOL a,c: VDU 18.
+void exec_gcol(uint8_t const*& p);
+
 }
