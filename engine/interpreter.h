@@ -19,8 +19,9 @@
 
 namespace zub {
 
-struct Value;
 struct BasicError;
+// The evaluator's packed value (values/evaluator.h).
+using Packed = uint64_t;
 
 // Runs the interpreter on the calling thread (the interpreter thread) with
 // the interpreter memory at [base], the program at [page] and memory
@@ -49,9 +50,10 @@ enum class Unwind : uint8_t {
 bool is_unwind(BasicError const& e, Unwind& how);
 
 // Runs a function's body from [body] in a nested run of the statement loop
-// until the "=" that removes the FN frame at [fn_frame]; returns the result.
-// An error is trapped here only by an ON ERROR LOCAL set inside this call.
-Value run_function(uint8_t const* body, uint32_t fn_frame);
+// until the "=" that removes the FN frame at [fn_frame]; returns the result
+// (a string in the string accumulator). An error is trapped here only by an
+// ON ERROR LOCAL set inside this call.
+Packed run_function(uint8_t const* body, uint32_t fn_frame);
 
 // Records [p] as the current statement: the address error reports and ERL
 // refer to.

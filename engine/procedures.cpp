@@ -4,6 +4,7 @@
 #include "engine/interpreter.h"
 #include "engine/memory.h"
 #include "engine/stack.h"
+#include "engine/statics.h"
 #include "program/tokens.h"
 #include "values/evaluator.h"
 #include "values/strings.h"
@@ -81,6 +82,19 @@ inline uint8_t* reserve(uint32_t bytes)
     check_room();
     g_stack_pointer -= bytes;
     return stack_top();
+}
+
+// Returns the lvalue of the variable named at [p] as get_lvalue_or_create
+// does, taking the static integers (a parameter or LOCAL like N%) without
+// the general lookup.
+inline Lvalue variable_lvalue(uint8_t const*& p)
+{
+    if (is_static_integer(p)) [[likely]] {
+        uint8_t* address = static_integer_address(*p);
+        p += 2;
+        return make_lvalue(lvalue_kind::INTEGER, address);
+    }
+    return get_lvalue_or_create(p);
 }
 
 // The definition lists.
@@ -164,6 +178,7 @@ struct CallSlot {
     uint8_t const* name; // the entry's stored name
     uint32_t generation;
     uint32_t length;
+    uint32_t text;       // the first four bytes at the site, in case the text changed
 };
 
 constexpr uint32_t CALL_SLOTS = 512;
@@ -204,7 +219,7 @@ void scan_definitions()
             raise(Error::NoSuchFnProc);
     }
     if (cacheable(p))
-        call_slot(p) = CallSlot { p, name, s_generation, length };
+        call_slot(p) = CallSlot { p, name, s_generation, length, load32(p) };
     p += length;
     return text_pointer(load32(name + length + 1));
 }
@@ -215,8 +230,7 @@ void scan_definitions()
 inline uint8_t const* find_definition(uint8_t const*& p, uint32_t head)
 {
     CallSlot const& slot = call_slot(p);
-    if (slot.site == p && slot.generation == s_generation && vb_word(head) != 0
-        && std::memcmp(p, slot.name, slot.length) == 0) [[likely]] {
+    if (slot.site == p && slot.generation == s_generation && vb_word(head) != 0 && slot.text == load32(p)) [[likely]] {
         uint32_t length = slot.length;
         uint8_t const* text = text_pointer(load32(slot.name + length + 1));
         p += length;
@@ -236,37 +250,32 @@ inline bool is_string_frame_kind(uint8_t kind)
     return (kind & (0x80 | lvalue_kind::WHOLE_ARRAY)) == 0x80;
 }
 
+[[gnu::noinline]] void push_local_string(Lvalue lv)
+{
+    uint8_t* address = lv.address;
+    StringRef s = lv.kind == lvalue_kind::STRING ? descriptor_string(address)
+                                                 : StringRef { address, string_at_length(address) };
+    uint8_t* frame = reserve(LOCAL_FRAME_HEAD + s.length);
+    store32(frame, uint32_t(Frame::Local));
+    store32(frame + 4, address_value(address));
+    store32(frame + 8, s.length | uint32_t(lv.kind) << 8);
+    if (s.length)
+        std::memcpy(frame + 12, s.text, s.length);
+}
+
 // Saves the current value of [lv] in a LOCAL frame.
-void push_local(Lvalue lv)
+inline void push_local(Lvalue lv)
 {
     uint8_t kind = lv.kind;
     uint8_t* address = lv.address;
     if (is_string_frame_kind(kind)) [[unlikely]] {
-        StringRef s = kind == lvalue_kind::STRING ? descriptor_string(address)
-                                                  : StringRef { address, string_at_length(address) };
-        uint8_t* frame = reserve(LOCAL_FRAME_HEAD + s.length);
-        store32(frame, uint32_t(Frame::Local));
-        store32(frame + 4, address_value(address));
-        store32(frame + 8, s.length | uint32_t(kind) << 8);
-        if (s.length)
-            std::memcpy(frame + 12, s.text, s.length);
+        push_local_string(lv);
         return;
     }
-    uint32_t saved;
-    uint32_t exponent = 0;
-    switch (kind) {
-    case lvalue_kind::BYTE:
-        saved = *address;
-        break;
-    case lvalue_kind::NUMBER:
-        saved = load32(address);
-        exponent = address[4];
-        break;
-    default:
-        // An integer, or a whole array's descriptor address.
-        saved = load32(address);
-        break;
-    }
+    // An integer, a Number's mantissa or a whole array's descriptor
+    // address; a byte.
+    uint32_t saved = kind == lvalue_kind::BYTE ? *address : load32(address);
+    uint32_t exponent = kind == lvalue_kind::NUMBER ? address[4] : 0;
     uint8_t* frame = reserve(LOCAL_NUMBER_FRAME);
     store32(frame, uint32_t(Frame::Local));
     store32(frame + 4, address_value(address));
@@ -274,9 +283,37 @@ void push_local(Lvalue lv)
     store32(frame + 12, saved);
 }
 
+// Removes the LOCAL frame at the stack pointer, restoring its variable.
+inline void pop_local()
+{
+    uint8_t* frame = stack_top();
+    if ((load32(frame + 8) & 0xFF00) == uint32_t(lvalue_kind::INTEGER) << 8) [[likely]] {
+        store32(machine_pointer(load32(frame + 4)), load32(frame + 12));
+        pop_frame(LOCAL_NUMBER_FRAME);
+        return;
+    }
+    restore_local();
+}
+
+void clear_local(Lvalue lv);
+
+[[gnu::noinline]] void clear_local_array(Lvalue lv)
+{
+    uint8_t* descriptor = array_descriptor(lv);
+    uint8_t element = uint8_t(lv.kind & ~lvalue_kind::WHOLE_ARRAY);
+    uint32_t size = element_size(element);
+    uint32_t count = array_element_count(descriptor);
+    uint8_t* at = array_elements(descriptor);
+    for (uint32_t i = 0; i < count; ++i, at += size) {
+        Lvalue e = make_lvalue(element, at);
+        push_local(e);
+        clear_local(e);
+    }
+}
+
 // The second pass of LOCAL: [lv] becomes 0, or length 0 for a string; every
 // element of a whole array is saved in a frame of its own and cleared.
-void clear_local(Lvalue lv)
+inline void clear_local(Lvalue lv)
 {
     switch (lv.kind) {
     case lvalue_kind::INTEGER:
@@ -296,29 +333,22 @@ void clear_local(Lvalue lv)
         write_string_at(lv.address, StringRef { lv.address, 0 });
         return;
     default:
-        break;
-    }
-    uint8_t* descriptor = array_descriptor(lv);
-    uint8_t element = uint8_t(lv.kind & ~lvalue_kind::WHOLE_ARRAY);
-    uint32_t size = element_size(element);
-    uint32_t count = array_element_count(descriptor);
-    uint8_t* at = array_elements(descriptor);
-    for (uint32_t i = 0; i < count; ++i, at += size) {
-        Lvalue e = make_lvalue(element, at);
-        push_local(e);
-        clear_local(e);
+        clear_local_array(lv);
+        return;
     }
 }
 
-// Arguments held on the BASIC stack until all of them have been evaluated:
-// a word holding the formal's lvalue kind (and a string's length in the
-// byte above), the formal's address, then the value: a Number as two words,
-// a string's characters padded to a word, or an array's descriptor address.
+// The common call has a few parameters: their lvalues and the evaluated
+// arguments are then held in native arrays, a string argument's characters
+// on the BASIC stack. A longer list takes the general path, which holds
+// everything on the BASIC stack.
+constexpr uint32_t FEW_PARAMETERS = 8;
 
-// Evaluates the argument at [site] for the formal [formal] and holds it.
-void hold_argument(Lvalue formal, uint8_t const*& site)
+// Evaluates the argument at [site] for the parameter [formal]. A number or
+// an array's descriptor address is returned; a string is copied onto the
+// BASIC stack and returned pointing there.
+Packed evaluate_argument(Lvalue formal, uint8_t const*& site)
 {
-    uint8_t kind = formal.kind;
     if (is_whole_array(formal)) [[unlikely]] {
         skip_spaces(site);
         if (!is_whole_array_reference(site))
@@ -326,52 +356,106 @@ void hold_argument(Lvalue formal, uint8_t const*& site)
         auto actual = lookup_variable(site, Access::Read);
         if (!actual)
             raise(Error::NoSuchVariable);
-        if (actual->kind != kind)
+        if (actual->kind != formal.kind)
             raise(Error::TypeMismatch);
-        uint32_t descriptor = load32(actual->address);
-        uint8_t* held = reserve(12);
-        store32(held, kind);
-        store32(held + 4, address_value(formal.address));
-        store32(held + 8, descriptor);
-        return;
+        return load32(actual->address);
     }
-    if (is_string_kind(kind)) {
-        StringRef s = eval_string(site);
-        uint8_t* held = reserve(8 + ((s.length + 3) & ~3u));
-        store32(held, kind | s.length << 8);
-        store32(held + 4, address_value(formal.address));
+    // An argument that is just a static integer is read at once.
+    if (is_static_integer(site) && (site[2] == ',' || site[2] == ')') && !is_string_kind(formal.kind)) [[likely]] {
+        uint32_t value = load32(static_integer_address(*site));
+        site += 2;
+        return pack_integer(int32_t(value));
+    }
+    Packed v = eval_expression_packed(site);
+    if (packed_is_string(v) != is_string_kind(formal.kind)) [[unlikely]]
+        raise(Error::TypeMismatch);
+    if (packed_is_string(v)) [[unlikely]] {
+        StringRef s = packed_string(v);
+        uint8_t* copy = reserve((s.length + 3) & ~3u);
         if (s.length)
-            std::memcpy(held + 8, s.text, s.length);
-        return;
+            std::memcpy(copy, s.text, s.length);
+        return pack_string(StringRef { copy, s.length });
     }
-    Number n = eval_numeric(site);
-    uint8_t* held = reserve(16);
-    store32(held, kind);
-    store32(held + 4, address_value(formal.address));
-    store32(held + 8, n.mantissa);
-    store32(held + 12, n.exponent);
+    return v;
 }
 
-// Assigns the held argument at the stack pointer to its formal and removes
-// it.
+// Stores the evaluated argument [v] into the parameter [formal].
+inline void assign_argument(Lvalue formal, Packed v)
+{
+    if (formal.kind == lvalue_kind::INTEGER && packed_is_integer(v)) [[likely]] {
+        store32(formal.address, uint32_t(v));
+        return;
+    }
+    if (is_whole_array(formal)) [[unlikely]] {
+        store32(formal.address, uint32_t(v));
+        return;
+    }
+    store_packed(formal, v);
+}
+
+// The general path's held arguments, from the stack pointer up: a word
+// holding the parameter's lvalue kind (and a string's length in the byte
+// above), the parameter's address, then the value as two words, or a
+// string's characters padded to a word.
+void hold_argument(Lvalue formal, uint8_t const*& site)
+{
+    Packed v = evaluate_argument(formal, site);
+    if (packed_is_string(v)) {
+        // The characters are on the stack already, just above the head.
+        uint32_t length = uint32_t(v >> 32) - 0x100;
+        uint8_t* held = reserve(8);
+        store32(held, formal.kind | length << 8);
+        store32(held + 4, address_value(formal.address));
+        return;
+    }
+    uint8_t* held = reserve(16);
+    store32(held, formal.kind);
+    store32(held + 4, address_value(formal.address));
+    store32(held + 8, uint32_t(v));
+    store32(held + 12, uint32_t(v >> 32));
+}
+
 void assign_held()
 {
     uint8_t* held = stack_top();
     uint32_t word = load32(held);
     Lvalue formal = make_lvalue(uint8_t(word), machine_pointer(load32(held + 4)));
-    if (is_whole_array(formal)) [[unlikely]] {
-        store32(formal.address, load32(held + 8));
-        pop_frame(12);
-        return;
-    }
-    if (is_string_kind(formal.kind)) {
+    if (is_string_kind(formal.kind) && !is_whole_array(formal)) {
         uint32_t length = word >> 8;
         store_string(formal, StringRef { held + 8, length });
         pop_frame(8 + ((length + 3) & ~3u));
         return;
     }
-    store_number(formal, Number { load32(held + 8), uint8_t(load32(held + 12)) });
+    assign_argument(formal, uint64_t(load32(held + 12)) << 32 | load32(held + 8));
     pop_frame(16);
+}
+
+// The general path for a list longer than FEW_PARAMETERS: the second walk
+// reads the parameters again from the definition at [formals].
+[[gnu::noinline]] void bind_many(uint8_t const* formals, uint8_t const*& site)
+{
+    uint32_t held = g_stack_pointer;
+    uint8_t const* f = formals;
+    for (;;) {
+        skip_spaces(f);
+        hold_argument(variable_lvalue(f), site);
+        skip_spaces(f);
+        skip_spaces(site);
+        if (*f == ',') {
+            if (*site != ',')
+                raise(Error::IncorrectArguments);
+            ++f;
+            ++site;
+            continue;
+        }
+        if (*site != ')')
+            raise(Error::IncorrectArguments);
+        ++site;
+        break;
+    }
+    // The last argument is assigned first.
+    while (g_stack_pointer < held)
+        assign_held();
 }
 
 // Binds the arguments at the call site [p], just after the name, to the
@@ -403,16 +487,22 @@ uint8_t const* bind_arguments(uint8_t const*& p, uint8_t const* definition)
     }
 
     // The parameters' values are saved as LOCAL does.
+    Lvalue lvalues[FEW_PARAMETERS];
+    uint32_t count = 0;
     uint8_t const* f = formals;
     for (;;) {
         skip_spaces(f);
-        push_local(get_lvalue_or_create(f));
+        Lvalue lv = variable_lvalue(f);
+        push_local(lv);
+        if (count < FEW_PARAMETERS)
+            lvalues[count] = lv;
+        ++count;
         skip_spaces(f);
         if (*f == ',') {
             ++f;
             continue;
         }
-        if (*f != ')')
+        if (*f != ')') [[unlikely]]
             raise(Error::MissingBracket);
         break;
     }
@@ -420,28 +510,34 @@ uint8_t const* bind_arguments(uint8_t const*& p, uint8_t const* definition)
 
     // Every argument is evaluated before any parameter changes, so an
     // argument may use the caller's value of a parameter's name.
+    if (count > FEW_PARAMETERS) [[unlikely]] {
+        bind_many(formals, site);
+        p = site;
+        return body;
+    }
     uint32_t held = g_stack_pointer;
-    f = formals;
-    for (;;) {
-        skip_spaces(f);
-        hold_argument(get_lvalue_or_create(f), site);
-        skip_spaces(f);
+    Packed values[FEW_PARAMETERS];
+    for (uint32_t i = 0;; ++i) {
+        values[i] = evaluate_argument(lvalues[i], site);
         skip_spaces(site);
-        if (*f == ',') {
-            if (*site != ',')
+        // The lists must end together: a "," for each "," of the
+        // parameters, and ")" where theirs ends.
+        if (i + 1 < count) {
+            if (*site != ',') [[unlikely]]
                 raise(Error::IncorrectArguments);
-            ++f;
             ++site;
             continue;
         }
-        if (*site != ')')
+        if (*site != ')') [[unlikely]]
             raise(Error::IncorrectArguments);
         ++site;
         break;
     }
     // The last argument is assigned first.
-    while (g_stack_pointer < held)
-        assign_held();
+    for (uint32_t i = count; i-- > 0;)
+        assign_argument(lvalues[i], values[i]);
+    // Drop the characters of string arguments.
+    g_stack_pointer = held;
     p = site;
     return body;
 }
@@ -485,37 +581,41 @@ Value call_function(uint8_t const*& p)
 {
     check_room();
     uint8_t const* definition = find_definition(p, vb::FN_HEAD);
-    push_frame(Frame::Fn, CALL_FRAME);
+    // The room was checked above and the scan for definitions checks its
+    // own entries.
+    g_stack_pointer -= CALL_FRAME;
     uint32_t frame = g_stack_pointer;
+    store32(machine_pointer(frame), uint32_t(Frame::Fn));
     uint8_t const* body = bind_arguments(p, definition);
     store32(machine_pointer(frame) + 4, text_address(p));
-    return run_function(body, frame);
+    return unpack(run_function(body, frame));
 }
 
 void call_procedure(uint8_t const*& p, uint8_t const* return_to)
 {
     check_room();
     uint8_t const* definition = find_definition(p, vb::PROC_HEAD);
-    push_frame(Frame::Proc, CALL_FRAME);
+    g_stack_pointer -= CALL_FRAME;
     uint8_t* frame = stack_top();
+    store32(frame, uint32_t(Frame::Proc));
     uint8_t const* body = bind_arguments(p, definition);
     store32(frame + 4, text_address(return_to ? return_to : p));
     p = body;
 }
 
-Value exec_function_result(uint8_t const*& p, uint32_t fn_frame)
+Packed exec_function_result(uint8_t const*& p, uint32_t fn_frame)
 {
-    Value result = eval_expression(p);
+    Packed result = eval_expression_packed(p);
     // Restoring a LOCAL string must not change the result.
-    if (result.is_string)
-        result.string = to_accumulator(result.string);
+    if (packed_is_string(result)) [[unlikely]]
+        result = pack_string(to_accumulator(packed_string(result)));
     for (;;) {
         switch (top_frame()) {
         case Frame::ErrorLocal:
             restore_error_local();
             continue;
         case Frame::Local:
-            restore_local();
+            pop_local();
             continue;
         case Frame::Fn:
             if (g_stack_pointer != fn_frame) [[unlikely]]
@@ -538,7 +638,7 @@ void exec_endproc(uint8_t const*& p)
             restore_error_local();
             continue;
         case Frame::Local:
-            restore_local();
+            pop_local();
             continue;
         case Frame::Proc:
             p = text_pointer(frame_word(1));
@@ -563,7 +663,7 @@ void exec_local(uint8_t const*& p)
     uint8_t const* list = p;
     for (;;) {
         skip_spaces(p);
-        push_local(get_lvalue_or_create(p));
+        push_local(variable_lvalue(p));
         skip_spaces(p);
         if (*p != ',')
             break;
@@ -574,7 +674,7 @@ void exec_local(uint8_t const*& p)
     p = list;
     for (;;) {
         skip_spaces(p);
-        clear_local(get_lvalue_or_create(p));
+        clear_local(variable_lvalue(p));
         skip_spaces(p);
         if (*p != ',')
             break;

@@ -14,11 +14,11 @@
 // pushes one per item. ENDPROC and "=" pop them back, restoring each saved
 // value by its lvalue kind.
 
+#include "values/evaluator.h"
+
 #include <cstdint>
 
 namespace zub {
-
-struct Value;
 
 // Calls the function whose name follows the FN token; [p] is just after the
 // token and is left after the call's arguments. Runs the function's body
@@ -34,8 +34,8 @@ void call_procedure(uint8_t const*& p, uint8_t const* return_to);
 // The statement that begins with "=": evaluates the result at [p] and ends
 // the function whose FN frame is at [fn_frame] (0 in the outermost run of
 // the statement loop, where no function can end), leaving [p] at the call's
-// return address.
-Value exec_function_result(uint8_t const*& p, uint32_t fn_frame);
+// return address. A string result lies in the string accumulator.
+Packed exec_function_result(uint8_t const*& p, uint32_t fn_frame);
 
 // Statement handlers, [p] after the keyword.
 void exec_endproc(uint8_t const*& p);

@@ -3,6 +3,8 @@
 #include "engine/interpreter.h"
 #include "engine/memory.h"
 #include "host/keyboard.h"
+#include "host/window.h"
+#include "screen/text_cursor.h"
 #include "screen/vdu.h"
 
 #include <cstring>
@@ -38,6 +40,116 @@ bool overtype()
     return (vdu_variables().vdu_flags & vdu_flag::OVERTYPE) != 0;
 }
 
+// Copy mode: a second cursor that copies characters from anywhere on the
+// screen. Tab starts it at the editing position; then Tab copies the
+// character under the copy cursor as if typed and moves on, the arrows move
+// the copy cursor, Shift+Tab ends it, and every other key goes to the
+// editor. While a key is awaited the editing position's cell is shown
+// inverted and the text cursor (and caret) sit at the copy cursor.
+class CopyMode {
+public:
+    // The editor's next key, through copy mode.
+    uint8_t read_key()
+    {
+        for (;;) {
+            if (!m_active) {
+                uint8_t code = wait_key();
+                if (code != TAB || !vdu_idle())
+                    return code;
+                VduVariables const& v = vdu_variables();
+                m_active = true;
+                m_x = v.text_x;
+                m_y = v.text_y;
+                m_scrolls = text_scroll_count();
+                continue;
+            }
+            follow_scrolls();
+            uint8_t code = wait_at_copy_cursor();
+            if (host_flags() & (host_flag::QUIT | host_flag::ESCAPE))
+                return code;
+            int32_t cw = g_geometry.cell_width, ch = g_geometry.cell_height;
+            switch (code) {
+            case TAB: {
+                uint8_t c = character_at(m_x, m_y);
+                move_right(cw);
+                return c;
+            }
+            case key::LEFT:
+                if (m_x - cw >= 0)
+                    m_x -= cw;
+                continue;
+            case key::RIGHT:
+                move_right(cw);
+                continue;
+            // Rows beyond the screen are not entered: there is no text there
+            // to copy.
+            case key::UP:
+                if (m_y - ch >= 0)
+                    m_y -= ch;
+                continue;
+            case key::DOWN:
+                if (m_y + 2 * ch <= g_geometry.height)
+                    m_y += ch;
+                continue;
+            case key::SHIFT_TAB:
+                m_active = false;
+                continue;
+            default:
+                return code;
+            }
+        }
+    }
+
+private:
+    static constexpr uint8_t TAB = 9;
+
+    // A move whose new cell would reach beyond the screen's width wraps to
+    // the start of the next row.
+    void move_right(int32_t cw)
+    {
+        m_x += cw;
+        if (m_x + cw > g_geometry.width) {
+            m_x = 0;
+            if (m_y + 2 * g_geometry.cell_height <= g_geometry.height)
+                m_y += g_geometry.cell_height;
+        }
+    }
+
+    // The copy cursor stays on the same text when the viewport scrolls.
+    void follow_scrolls()
+    {
+        int32_t scrolls = text_scroll_count();
+        m_y -= (scrolls - m_scrolls) * g_geometry.cell_height;
+        m_scrolls = scrolls;
+        if (m_y < 0)
+            m_y = 0;
+    }
+
+    uint8_t wait_at_copy_cursor()
+    {
+        VduVariables& v = vdu_variables();
+        int32_t x = v.text_x, y = v.text_y;
+        Rect cell { x, y, x + g_geometry.cell_width, y + g_geometry.cell_height };
+        g_shadow_screen.invert_rect(cell);
+        invalidate_rect(cell);
+        v.text_x = m_x;
+        v.text_y = m_y;
+        request_caret_refresh();
+        uint8_t code = wait_key();
+        v.text_x = x;
+        v.text_y = y;
+        g_shadow_screen.invert_rect(cell);
+        invalidate_rect(cell);
+        request_caret_refresh();
+        return code;
+    }
+
+    bool m_active = false;
+    int32_t m_x = 0;
+    int32_t m_y = 0;
+    int32_t m_scrolls = 0;
+};
+
 class LineEditor {
 public:
     explicit LineEditor(uint8_t* buffer)
@@ -48,7 +160,7 @@ public:
     void run()
     {
         for (;;) {
-            uint8_t code = wait_key();
+            uint8_t code = m_copy.read_key();
             uint8_t flags = host_flags();
             // A wait that ended for Escape or quit (or, headless, for the end
             // of the input) ends the line with the Escape error.
@@ -113,9 +225,8 @@ private:
             remove(m_position, m_length - m_position);
             return;
         case key::INSERT:
-            // FIXME: the cursor shape follows the mode once the VDU driver
-            // offers its cursor-shape reset.
             vdu_variables().vdu_flags ^= vdu_flag::OVERTYPE;
+            cursor_shape_reset();
             return;
         case key::WHEEL_TOWARDS:
         case key::WHEEL_AWAY:
@@ -201,6 +312,7 @@ private:
     uint8_t* m_text;
     uint32_t m_length = 0;
     uint32_t m_position = 0;
+    CopyMode m_copy;
 };
 
 }

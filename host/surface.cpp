@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace zub {
 
@@ -175,33 +176,41 @@ void Surface::scroll_rect(Rect rect, int32_t dy)
 
 namespace {
 
-// Calls [pixel](x, set) for the glyph pixels of one row across [left, right)
-// of the screen, the glyph's left edge at [x0]; pixels beyond the glyph's
-// width count as clear.
+// Each mask byte spread to eight pixel masks (all ones for a set bit), so
+// opaque glyphs are drawn eight pixels at a time with SSE2.
+struct alignas(16) ByteMasks {
+    uint32_t masks[256][8];
+    constexpr ByteMasks()
+        : masks {}
+    {
+        for (int b = 0; b < 256; ++b)
+            for (int k = 0; k < 8; ++k)
+                masks[b][k] = (b >> (7 - k)) & 1 ? 0xFFFFFFFFu : 0;
+    }
+};
+constexpr ByteMasks s_byte_masks;
+
+// Calls [pixel](i, set) for the [count] glyph pixels of one mask row from
+// column [column] on; columns beyond the glyph's [width] count as clear.
+// The mask is read a byte at a time, its bits shifted out from the top.
 template<typename Pixel>
-inline void for_row(uint8_t const* bits, int32_t glyph_width, int32_t x0, int32_t left, int32_t right, Pixel pixel)
+inline void for_row(uint8_t const* bits, int32_t width, int32_t column, int32_t count, Pixel pixel)
 {
-    int32_t gx = left - x0;
-    int32_t end = std::min(right - x0, glyph_width);
-    int32_t px = left;
-    // Whole bytes of the mask at a time once the start is byte-aligned.
-    while (gx < end && (gx & 7)) {
-        pixel(px++, (bits[gx >> 3] & (0x80 >> (gx & 7))) != 0);
-        ++gx;
+    int32_t i = 0;
+    while (i < count) {
+        int32_t c = column + i;
+        if (c >= width) {
+            for (; i < count; ++i)
+                pixel(i, 0u);
+            return;
+        }
+        int32_t bit = c & 7;
+        uint32_t b = uint32_t(bits[c >> 3]) << (24 + bit);
+        int32_t take = std::min({ 8 - bit, count - i, width - c });
+        for (int32_t k = 0; k < take; ++k, b <<= 1)
+            pixel(i + k, b >> 31);
+        i += take;
     }
-    while (gx + 8 <= end) {
-        uint8_t byte = bits[gx >> 3];
-        for (int32_t i = 0; i < 8; ++i)
-            pixel(px + i, (byte & (0x80 >> i)) != 0);
-        px += 8;
-        gx += 8;
-    }
-    while (gx < end) {
-        pixel(px++, (bits[gx >> 3] & (0x80 >> (gx & 7))) != 0);
-        ++gx;
-    }
-    while (px < right)
-        pixel(px++, false);
 }
 
 }
@@ -213,21 +222,40 @@ void Surface::draw_glyph_opaque(int32_t x, int32_t y, int32_t cell_width, int32_
         return;
     uint32_t fg = resolve_colour(m_text_colour);
     uint32_t bg = resolve_colour(m_background_colour);
+    uint32_t diff = fg ^ bg;
+    int32_t column = cell.left - x, count = cell.width();
+    // The common cell: whole mask bytes from the glyph's left edge, eight
+    // pixels at a time with no branch per pixel.
+    if (column == 0 && (count & 7) == 0 && glyph.width >= count) [[likely]] {
+        int32_t bytes = count >> 3;
+        __m128i vbg = _mm_set1_epi32(int32_t(bg)), vdiff = _mm_set1_epi32(int32_t(diff));
+        for (int32_t py = cell.top; py < cell.bottom; ++py) {
+            uint32_t* p = row(py) + cell.left;
+            int32_t gy = py - y;
+            if (gy >= glyph.height) {
+                std::fill_n(p, count, bg);
+                continue;
+            }
+            uint8_t const* bits = glyph.bits + size_t(gy) * size_t(glyph.pitch);
+            for (int32_t i = 0; i < bytes; ++i, p += 8) {
+                auto const* m = reinterpret_cast<__m128i const*>(s_byte_masks.masks[bits[i]]);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_xor_si128(vbg, _mm_and_si128(vdiff, _mm_load_si128(m))));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4), _mm_xor_si128(vbg, _mm_and_si128(vdiff, _mm_load_si128(m + 1))));
+            }
+        }
+        return;
+    }
     for (int32_t py = cell.top; py < cell.bottom; ++py) {
-        uint32_t* p = row(py);
+        uint32_t* p = row(py) + cell.left;
         int32_t gy = py - y;
         if (gy >= glyph.height) {
-            std::fill_n(p + cell.left, cell.width(), bg);
+            std::fill_n(p, count, bg);
             continue;
         }
-        for_row(glyph.bits + size_t(gy) * size_t(glyph.pitch), glyph.width, x, cell.left, cell.right,
-                [p, fg, bg](int32_t px, bool set) { p[px] = set ? fg : bg; });
+        // A set bit selects the text colour without a branch.
+        for_row(glyph.bits + size_t(gy) * size_t(glyph.pitch), glyph.width, column, count,
+                [p, bg, diff](int32_t i, uint32_t set) { p[i] = bg ^ (diff & (0u - set)); });
     }
-}
-
-void Surface::draw_glyph_transparent(int32_t x, int32_t y, GlyphMask const& glyph, Colour colour)
-{
-    draw_glyph_mix(x, y, glyph, colour, rop::COPY_PEN);
 }
 
 void Surface::draw_glyph_mix(int32_t x, int32_t y, GlyphMask const& glyph, Colour colour, uint8_t mix)
@@ -236,21 +264,27 @@ void Surface::draw_glyph_mix(int32_t x, int32_t y, GlyphMask const& glyph, Colou
     if (cell.empty() || mix == rop::NOP)
         return;
     uint32_t pen = resolve_colour(colour);
+    int32_t column = cell.left - x, count = cell.width();
     for (int32_t py = cell.top; py < cell.bottom; ++py) {
-        uint32_t* p = row(py);
+        uint32_t* p = row(py) + cell.left;
         uint8_t const* bits = glyph.bits + size_t(py - y) * size_t(glyph.pitch);
         if (mix == rop::COPY_PEN) [[likely]] {
-            for_row(bits, glyph.width, x, cell.left, cell.right, [p, pen](int32_t px, bool set) {
+            for_row(bits, glyph.width, column, count, [p, pen](int32_t i, uint32_t set) {
                 if (set)
-                    p[px] = pen;
+                    p[i] = pen;
             });
         } else {
-            for_row(bits, glyph.width, x, cell.left, cell.right, [p, pen, mix](int32_t px, bool set) {
+            for_row(bits, glyph.width, column, count, [p, pen, mix](int32_t i, uint32_t set) {
                 if (set)
-                    p[px] = mix_pixel(pen, p[px], mix);
+                    p[i] = mix_pixel(pen, p[i], mix);
             });
         }
     }
+}
+
+void Surface::draw_glyph_transparent(int32_t x, int32_t y, GlyphMask const& glyph, Colour colour)
+{
+    draw_glyph_mix(x, y, glyph, colour, rop::COPY_PEN);
 }
 
 }

@@ -247,18 +247,22 @@ std::string list_body(uint8_t const* body, int size, bool lower_case)
                 piece.choice = was;
         }
         // Neighbours can depend on each other (two statement forms in a row
-        // read back as one keyword and a name): failing single changes, the
-        // keyword pieces from a candidate on all become their bytes, and at
-        // last those of the whole line.
+        // read back as one keyword and a name; a target that was a 0x8D
+        // character): failing single changes, the pieces from a candidate on
+        // take their bytes themselves, first the keywords alone, then every
+        // piece; at last from the start of the line.
         if (count > 0)
             candidates[found++] = 0;
-        for (int c = 0; c < found && !moved; ++c) {
+        for (int c = 0; c < found * 2 && !moved; ++c) {
             Piece saved[2 * MAX_BODY];
             std::copy(pieces, pieces + count, saved);
+            bool every_piece = c % 2 == 1;
             for (int k = 0; k < count; ++k) {
-                if (pieces[k].offset >= pieces[candidates[c]].offset && pieces[k].kind == Piece::Keyword
-                    && body[pieces[k].offset] != LF)
-                    pieces[k].choice = uint8_t(pieces[k].choices - 1);
+                Piece& piece = pieces[k];
+                if (piece.offset < pieces[candidates[c / 2]].offset)
+                    continue;
+                if (piece.kind == Piece::Keyword ? body[piece.offset] != LF : every_piece)
+                    piece.choice = uint8_t(piece.choices - 1);
             }
             std::string attempt = render(body, size, pieces, count, lower_case, false);
             int next = compare(attempt, body, size, lower_case);

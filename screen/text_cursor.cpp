@@ -14,6 +14,8 @@ namespace zub {
 
 namespace {
 
+int32_t s_scroll_count = 0;
+
 bool graphics_text()
 {
     return (vdu_variables().vdu_flags & vdu_flag::GRAPHICS_TEXT) != 0;
@@ -63,6 +65,7 @@ void scroll_text(bool up)
 {
     Rect viewport = text_viewport();
     int32_t ch = g_geometry.cell_height;
+    s_scroll_count += up ? 1 : -1;
     MapArea a = map_area(viewport);
     if (a.r1 - a.r0 > 1) {
         size_t width = size_t(a.c1 - a.c0);
@@ -424,6 +427,11 @@ void set_cursor_shown(uint8_t n)
     else
         v.cursor_start &= uint8_t(~CURSOR_HIDDEN);
     request_caret_refresh();
+}
+
+int32_t text_scroll_count()
+{
+    return s_scroll_count;
 }
 
 void cursor_shape_reset()

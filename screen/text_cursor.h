@@ -75,6 +75,10 @@ void set_cursor_register(uint8_t reg, uint8_t value);
 // VDU 23,1,[n]: the cursor hidden for 0, shown otherwise.
 void set_cursor_shown(uint8_t n);
 
+// The number of times the text viewport has scrolled up, less the times it
+// has scrolled down: the line editor's copy cursor follows the text with it.
+int32_t text_scroll_count();
+
 // The cursor-shape reset (MODE, *FONT, the Insert key): a two-row underline
 // at the bottom of the cell, or a block in overtype mode; hidden and VDU 5
 // stay as they were.

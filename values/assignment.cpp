@@ -412,11 +412,13 @@ void exec_himem_assign(uint8_t const*& p)
             raise(Error::NoRoom);
     }
     set_vb_word(vb::HIMEM, value);
+    uint32_t library = vb_word(vb::LIBRARY);
     if (g_stack_pointer == old) {
         g_stack_pointer = value;
-        store32(address_of(value), 0);
+        // A library header may start at HIMEM; it reads as no frame.
+        if (library == 0 || value > library || value + 4 <= library)
+            store32(address_of(value), 0);
     }
-    uint32_t library = vb_word(vb::LIBRARY);
     if (library != 0 && value > library) {
         set_vb_word(vb::LIBRARY, 0);
         set_vb_word(vb::FN_HEAD, 0);

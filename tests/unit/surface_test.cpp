@@ -2,6 +2,7 @@
 #include "screen/palette.h"
 #include "check.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace zub;
@@ -161,6 +162,31 @@ TEST(glyph_cells_are_drawn_opaquely_and_transparently)
     CHECK_EQ(s.pixel(6, 0), 0x000500u);
     CHECK_EQ(s.pixel(7, 0), WHITE);
     CHECK_EQ(s.pixel(7, 1), 0x000500u);
+}
+
+TEST(whole_byte_glyphs_match_the_mask_also_when_clipped)
+{
+    // 16 x 3 glyph in a 16 x 4 cell: the eight-pixel path, then the same
+    // cell clipped on the left, which takes the pixel path.
+    uint8_t const bits[6] = { 0x81, 0x42, 0xFF, 0x00, 0x18, 0xA5 };
+    GlyphMask glyph { bits, 16, 3, 2 };
+    uint32_t fg = rgb(1, 2, 3), bg = rgb(4, 5, 6);
+    for (int32_t clip_left : { 0, 5 }) {
+        Surface s;
+        CHECK(s.create(20, 5));
+        s.set_text_colour(fg);
+        s.set_background_colour(bg);
+        s.set_clip({ clip_left, 0, 20, 5 });
+        s.draw_glyph_opaque(2, 1, 16, 4, glyph);
+        s.reset_clip();
+        for (int32_t y = 0; y < 5; ++y) {
+            for (int32_t x = 0; x < 20; ++x) {
+                bool inside = x >= std::max(2, clip_left) && x < 18 && y >= 1;
+                bool set = inside && y - 1 < 3 && (bits[(y - 1) * 2 + (x - 2) / 8] & (0x80 >> ((x - 2) & 7)));
+                CHECK_EQ(s.pixel(x, y), inside ? (set ? fg : bg) : WHITE);
+            }
+        }
+    }
 }
 
 TEST(invert)

@@ -238,6 +238,10 @@ TEST(listing_round_trip)
         // Bytes of 0x80 and up, and control bytes, where the tokeniser keeps them.
         { "A\tB=1\ncaf\xC3\xA9=2\nGE\xB8\nEN\xE0\nPRINT \"\xC3\xA9\"\n\x01\x0B\x0C\n", false },
         { "A\tB=1\ncaf\xC3\xA9=2\nGE\xB8\nx=timer:y\xD1r\n", true },
+        // Token bytes whose spellings depend on each other, found by fuzzing.
+        { "Q)\xD2\xD2\n", true },
+        { "LO%\x8DIGI0\xF7\xA8\xB7qV+?\n\xA3\xA3LOGI\xF7" "0\x8DIGP0\xF7+\xF7\n", false },
+        { "gg\x99\xA1g\xD0\xD0\xD0\xD0\x8D\x8D\xEE\x8D\n", true },
         // A target of 0 is dropped and ends the list: later numbers stay text.
         { "ON X GOTO 10,0,30\nGOTO0 1\nGOTO 10 0 5:GOSUB 0,20\n\xE5" "0 1\n", false },
     };
