@@ -6,6 +6,7 @@
 #include "host/keyboard.h"
 #include "program/tokens.h"
 #include "program/tokeniser.h"
+#include "screen/vdu.h"
 #include "system/time.h"
 #include "values/mathfn.h"
 #include "values/numtext.h"
@@ -152,6 +153,17 @@ Value fn_inkey_string(uint8_t const*& p)
     if (!key)
         return string_value(empty_string());
     return string_value(one_character(*key));
+}
+
+// POS and VPOS: the text cursor's column and row in the text viewport.
+Value fn_pos(uint8_t const*&)
+{
+    return integer_value(int32_t(text_column()));
+}
+
+Value fn_vpos(uint8_t const*&)
+{
+    return integer_value(int32_t(text_row()));
 }
 
 // The numeric functions of one factor.
@@ -430,7 +442,7 @@ Value fn_sum(uint8_t const*& p)
     X("OPENOUT", not_built)                \
     X("PI", fn_pi)                         \
     X("POINT(", not_built)                 \
-    X("POS", not_built)                    \
+    X("POS", fn_pos)                       \
     X("RAD", numeric_function<rad_number>) \
     X("RND", fn_rnd)                       \
     X("SGN", numeric_function<sgn_number>) \
@@ -441,7 +453,7 @@ Value fn_sum(uint8_t const*& p)
     X("TRUE", fn_true)                     \
     X("USR", not_built)                    \
     X("VAL", fn_val)                       \
-    X("VPOS", not_built)                   \
+    X("VPOS", fn_vpos)                     \
     X("CHR$", fn_chr)                      \
     X("GET$", fn_get_string)               \
     X("INKEY$", fn_inkey_string)           \
