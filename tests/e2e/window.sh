@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a program in the real window on a virtual X display: the window must
-# appear with the program's file name as its title, and Escape after the end
-# of the run must close it with exit code 0.
+# appear with the program's file name as its title, show the program's output
+# and the ">" prompt, and Escape after the end of the run must close it with
+# exit code 0.
 # Usage: window.sh ZUBRUN
 set -u
 engine="$(realpath "$1")"
@@ -40,7 +41,7 @@ export DISPLAY=":$(head -1 "$work/display")"
 unset ZUBRUN_HEADLESS
 
 printf 'PRINT "HELLO"\n' > "$work/hello.bas"
-(cd "$work" && exec "$engine" hello.bas </dev/null >"$work/stdout" 2>"$work/stderr") &
+(cd "$work" && exec "$engine" --dump-text screen.txt hello.bas </dev/null >"$work/stdout" 2>"$work/stderr") &
 app_pid=$!
 
 window=""
@@ -75,5 +76,8 @@ for _ in $(seq 50); do
 done
 [ -n "$status" ] || fail "zubrun did not exit within 5 seconds of Escape"
 [ "$status" -eq 0 ] || fail "exit code $status: $(cat "$work/stderr")"
+# The window showed the program's output and the end-of-run prompt.
+expected="$(printf 'HELLO\n>')"
+[ "$(cat "$work/screen.txt" 2>/dev/null)" = "$expected" ] || fail "screen text: $(cat "$work/screen.txt" 2>/dev/null)"
 echo "window test passed"
 exit 0
