@@ -1,0 +1,2 @@
+REM a jump target too big to tokenise
+GOTO 70000

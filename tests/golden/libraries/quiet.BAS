@@ -1,0 +1,2 @@
+REM a library without line numbers
+DEF FNbad(X)=X+NOSUCH
