@@ -574,8 +574,8 @@ statement_start:
     default:
         if (c >= 0x80 || c < 0x0D)
             raise(Error::SyntaxError);
-        // Anything else is an assignment without LET; the commonest, a
-        // static integer taking an integer, is done here.
+        // Anything else is an assignment without LET. The commonest, "="
+        // to a static integer, needs no lookup and is done here.
         --pc;
         if (is_static_integer(pc)) [[likely]] {
             uint8_t const* p = pc + 2;

@@ -167,18 +167,18 @@ void scan_lines(uint8_t const* line)
 }
 
 // Call sites remembered by the text address just after their PROC or FN
-// token, so that a call finds its entry without walking the list. A slot is
-// good while no scan has run since it was filled (a scan may change any
-// entry) and the list has not been emptied (the CLEAR operation, INSTALL
-// and HIMEM= empty it, and only a scan fills it again). Only program and
-// library text is remembered: EVAL's text in the workspace changes all the
-// time.
+// token, so that a call finds its definition without walking the list. A
+// slot is good while no scan has run since it was filled (only a scan
+// changes the entries) and the list has not been emptied (the CLEAR
+// operation, INSTALL and HIMEM= empty it, and only a scan fills it again).
+// Only program and library text is remembered: EVAL's text in the
+// workspace changes all the time.
 struct CallSlot {
     uint8_t const* site;
-    uint8_t const* name; // the entry's stored name
+    uint8_t const* definition;
     uint32_t generation;
     uint32_t length;
-    uint32_t text;       // the first four bytes at the site, in case the text changed
+    uint32_t text; // the first four bytes at the site, in case the text changed
 };
 
 constexpr uint32_t CALL_SLOTS = 512;
@@ -218,10 +218,11 @@ void scan_definitions()
         if (!name)
             raise(Error::NoSuchFnProc);
     }
+    uint8_t const* definition = text_pointer(load32(name + length + 1));
     if (cacheable(p))
-        call_slot(p) = CallSlot { p, name, s_generation, length, load32(p) };
+        call_slot(p) = CallSlot { p, definition, s_generation, length, load32(p) };
     p += length;
-    return text_pointer(load32(name + length + 1));
+    return definition;
 }
 
 // Finds the definition named at [p] in the list headed at [head], scanning
@@ -231,10 +232,8 @@ inline uint8_t const* find_definition(uint8_t const*& p, uint32_t head)
 {
     CallSlot const& slot = call_slot(p);
     if (slot.site == p && slot.generation == s_generation && vb_word(head) != 0 && slot.text == load32(p)) [[likely]] {
-        uint32_t length = slot.length;
-        uint8_t const* text = text_pointer(load32(slot.name + length + 1));
-        p += length;
-        return text;
+        p += slot.length;
+        return slot.definition;
     }
     return find_definition_slow(p, head);
 }
@@ -652,34 +651,44 @@ void exec_endproc(uint8_t const*& p)
 
 void exec_local(uint8_t const*& p)
 {
-    if (*p == token(Token::Error)) {
+    uint8_t const* q = p;
+    if (*q == token(Token::Error)) {
         // LOCAL ERROR: ON ERROR LOCAL already keeps its own frame.
-        ++p;
+        p = q + 1;
         return;
     }
     Frame top = top_frame();
-    if (top != Frame::Proc && top != Frame::Fn && top != Frame::Local)
+    if (top != Frame::Proc && top != Frame::Fn && top != Frame::Local) [[unlikely]]
         raise(Error::NotInFnOrProc);
-    uint8_t const* list = p;
+    // The commonest LOCAL: one static integer.
+    if (is_static_integer(q) && (q[2] == ':' || q[2] == 13)) [[likely]] {
+        uint8_t* address = static_integer_address(*q);
+        push_local(make_lvalue(lvalue_kind::INTEGER, address));
+        store32(address, 0);
+        p = q + 2;
+        return;
+    }
+    uint8_t const* list = q;
     for (;;) {
-        skip_spaces(p);
-        push_local(variable_lvalue(p));
-        skip_spaces(p);
-        if (*p != ',')
+        skip_spaces(q);
+        push_local(variable_lvalue(q));
+        skip_spaces(q);
+        if (*q != ',')
             break;
-        ++p;
+        ++q;
     }
     // A second pass over the list clears the variables, once every value
     // has been saved.
-    p = list;
+    q = list;
     for (;;) {
-        skip_spaces(p);
-        clear_local(variable_lvalue(p));
-        skip_spaces(p);
-        if (*p != ',')
+        skip_spaces(q);
+        clear_local(variable_lvalue(q));
+        skip_spaces(q);
+        if (*q != ',')
             break;
-        ++p;
+        ++q;
     }
+    p = q;
 }
 
 }
