@@ -229,22 +229,31 @@ std::string list_body(uint8_t const* body, int size, bool lower_case)
                     candidates[found++] = k;
             }
         }
-        bool moved = false;
-        for (int c = 0; c < found && !moved; ++c) {
+        // The change that moves the difference furthest wins: a near piece
+        // may move it a little the wrong way ("15" and a 0x8D character after
+        // it read as one number until the 0x8D is written as itself).
+        int best = -1, best_choice = 0, best_next = mismatch;
+        for (int c = 0; c < found && best_next >= 0; ++c) {
             Piece& piece = pieces[candidates[c]];
             uint8_t was = piece.choice;
-            for (uint8_t choice = uint8_t(was + 1); choice < piece.choices && !moved; ++choice) {
-                piece.choice = choice;
-                std::string attempt = render(body, size, pieces, count, lower_case, false);
-                int next = compare(attempt, body, size, lower_case);
-                if (next < 0 || next > mismatch) {
-                    text = std::move(attempt);
-                    mismatch = next;
-                    moved = true;
+            for (int choice = was + 1; choice < piece.choices; ++choice) {
+                piece.choice = uint8_t(choice);
+                int next = compare(render(body, size, pieces, count, lower_case, false), body, size, lower_case);
+                if (next < 0 || next > best_next) {
+                    best = candidates[c];
+                    best_choice = choice;
+                    best_next = next;
+                    if (next < 0)
+                        break;
                 }
             }
-            if (!moved)
-                piece.choice = was;
+            piece.choice = was;
+        }
+        bool moved = best >= 0;
+        if (moved) {
+            pieces[best].choice = uint8_t(best_choice);
+            text = render(body, size, pieces, count, lower_case, false);
+            mismatch = best_next;
         }
         // Neighbours can depend on each other (two statement forms in a row
         // read back as one keyword and a name; a target that was a 0x8D

@@ -53,23 +53,10 @@ inline Value string_value(StringRef s)
     return v;
 }
 
-// The evaluator's own form of a Value, a 64-bit scalar so that it travels
-// in registers (EDX:EAX) rather than through memory: a Number is its
-// mantissa in the low word and its exponent (0..255) in the high word; a
-// string is its text address in the low word and 256 + its length in the
-// high word.
-using Packed = uint64_t;
-
-inline Packed pack_number(Number n)
-{
-    return uint64_t(n.exponent) << 32 | n.mantissa;
-}
-
-inline Packed pack_integer(int32_t i)
-{
-    return uint32_t(i);
-}
-
+// The evaluator's own form of a Value, the packed Number of
+// values/number.h extended to strings so that every value travels in
+// registers (EDX:EAX) rather than through memory: a string is its text
+// address in the low word and 256 + its length in the high word.
 inline Packed pack_string(StringRef s)
 {
     return uint64_t(0x100 + s.length) << 32 | uint32_t(uintptr_t(s.text));
@@ -78,22 +65,6 @@ inline Packed pack_string(StringRef s)
 inline bool packed_is_string(Packed v)
 {
     return uint32_t(v >> 32) >= 0x100;
-}
-
-inline bool packed_is_integer(Packed v)
-{
-    return uint32_t(v >> 32) == 0;
-}
-
-// The Number of a numeric [v]. It is built from all eight bytes, padding
-// included, so that a caller reading it back a word at a time is served
-// from these stores rather than stalling on a byte store.
-inline Number packed_number(Packed v)
-{
-    static_assert(sizeof(Number) == 8);
-    Number n;
-    std::memcpy(static_cast<void*>(&n), &v, sizeof n);
-    return n;
 }
 
 inline StringRef packed_string(Packed v)

@@ -55,18 +55,34 @@ constexpr Number s_powers_of_ten[39] = {
 
 constexpr Number ONE = { 0, 0x80 };
 
+// The parts of a packed Number.
+inline uint32_t mantissa_of(Packed v)
+{
+    return uint32_t(v);
+}
+
+inline uint32_t exponent_of(Packed v)
+{
+    return uint32_t(v >> 32);
+}
+
+inline Packed make_packed(uint32_t mantissa, uint32_t exponent)
+{
+    return uint64_t(exponent) << 32 | mantissa;
+}
+
 inline uint32_t restored(Number n)
 {
     return n.mantissa | MANTISSA_TOP;
 }
 
-inline Number pack(bool negative, int exponent, uint32_t mantissa)
+inline Packed pack(bool negative, int exponent, uint32_t mantissa)
 {
-    return Number { (mantissa & ~MANTISSA_TOP) | (negative ? MANTISSA_TOP : 0), uint8_t(exponent) };
+    return make_packed((mantissa & ~MANTISSA_TOP) | (negative ? MANTISSA_TOP : 0), uint32_t(exponent));
 }
 
 // Rounds and packs: the body of round_real, inline for the operations here.
-inline Number round_pack(bool negative, int exponent, uint32_t mantissa, uint32_t guard)
+inline Packed round_pack(bool negative, int exponent, uint32_t mantissa, uint32_t guard)
 {
     if (guard > MANTISSA_TOP) {
         if (++mantissa == 0) [[unlikely]] {
@@ -80,32 +96,66 @@ inline Number round_pack(bool negative, int exponent, uint32_t mantissa, uint32_
     if (exponent > 255) [[unlikely]]
         raise(Error::NumberTooBig);
     if (exponent < 1) [[unlikely]]
-        return Number {};
+        return 0;
     return pack(negative, exponent, mantissa);
+}
+
+Packed normalise_packed(bool negative, int exponent, uint64_t bits)
+{
+    if (bits == 0)
+        return 0;
+    int shift = __builtin_clzll(bits);
+    bits <<= shift;
+    exponent -= shift;
+    if (exponent < 1)
+        return 0;
+    return round_pack(negative, exponent, uint32_t(bits >> 32), uint32_t(bits));
+}
+
+// The real form of the integer-form [v], exactly; integer 0 stays 0.
+inline Packed real_of_integer(Packed v)
+{
+    int32_t value = int32_t(mantissa_of(v));
+    if (value == 0)
+        return 0;
+    uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+    int shift = __builtin_clz(magnitude);
+    return make_packed(((magnitude << shift) & ~MANTISSA_TOP) | (uint32_t(value) & MANTISSA_TOP),
+        uint32_t(INTEGER_EXPONENT - shift));
+}
+
+inline Packed real_form(Packed v)
+{
+    return exponent_of(v) == 0 ? real_of_integer(v) : v;
 }
 
 // Real addition of two operands that are each real form or integer 0;
 // [flip] inverts the sign of [b] first (subtraction).
-Number add_real(Number a, Number b, uint32_t flip)
+Packed add_real(Packed a, Packed b, uint32_t flip)
 {
-    if (b.is_zero())
+    if (exponent_of(b) == 0)
         return a;
-    b.mantissa ^= flip;
-    if (a.is_zero())
+    b ^= flip;
+    if (exponent_of(a) == 0)
         return b;
 
+    uint32_t am = mantissa_of(a), bm = mantissa_of(b);
+    uint32_t ae = exponent_of(a), be = exponent_of(b);
     // Put the larger magnitude in [a]: with different exponents that is also
     // the one that is not shifted.
-    if (a.exponent < b.exponent || (a.exponent == b.exponent && (a.mantissa << 1) < (b.mantissa << 1))) {
-        Number t = a;
-        a = b;
-        b = t;
+    if (ae < be || (ae == be && (am << 1) < (bm << 1))) {
+        uint32_t t = am;
+        am = bm;
+        bm = t;
+        t = ae;
+        ae = be;
+        be = t;
     }
-    bool negative = a.is_negative();
-    int exponent = a.exponent;
-    unsigned shift = unsigned(a.exponent - b.exponent);
-    uint32_t large = restored(a);
-    uint32_t small = restored(b);
+    bool negative = int32_t(am) < 0;
+    int exponent = int(ae);
+    unsigned shift = ae - be;
+    uint32_t large = am | MANTISSA_TOP;
+    uint32_t small = bm | MANTISSA_TOP;
     // The smaller operand aligned, the bits shifted out of it forming the
     // guard word; bits shifted beyond the guard word are lost.
     uint32_t guard;
@@ -119,7 +169,7 @@ Number add_real(Number a, Number b, uint32_t flip)
         small = 0;
     }
 
-    if ((a.mantissa ^ b.mantissa) < MANTISSA_TOP) {
+    if ((am ^ bm) < MANTISSA_TOP) {
         uint32_t sum = large + small;
         if (sum < large) {
             // Carry out: one place right, exponent up.
@@ -134,16 +184,18 @@ Number add_real(Number a, Number b, uint32_t flip)
     uint32_t high = large - small - (guard != 0);
     if (high & MANTISSA_TOP)
         return round_pack(negative, exponent, high, low);
-    return normalise(negative, exponent, (uint64_t(high) << 32) | low);
+    return normalise_packed(negative, exponent, (uint64_t(high) << 32) | low);
 }
 
-Number multiply_real(Number a, Number b)
+// Real multiplication of two operands that are each real form or integer 0.
+Packed multiply_real(Packed a, Packed b)
 {
-    if (a.is_zero() || b.is_zero())
-        return Number {};
-    bool negative = (a.mantissa ^ b.mantissa) >= MANTISSA_TOP;
-    uint64_t product = uint64_t(restored(a)) * restored(b);
-    int exponent = a.exponent + b.exponent - 128;
+    if (exponent_of(a) == 0 || exponent_of(b) == 0)
+        return 0;
+    uint32_t am = mantissa_of(a), bm = mantissa_of(b);
+    bool negative = (am ^ bm) >= MANTISSA_TOP;
+    uint64_t product = uint64_t(am | MANTISSA_TOP) * (bm | MANTISSA_TOP);
+    int exponent = int(exponent_of(a) + exponent_of(b)) - 128;
     if (product >> 63)
         ++exponent;
     else
@@ -166,16 +218,18 @@ inline uint32_t divide_wide(uint32_t high, uint32_t low, uint32_t divisor, uint3
 #endif
 }
 
-Number divide_real(Number a, Number b)
+// Real division of two operands that are each real form or integer 0.
+Packed divide_real(Packed a, Packed b)
 {
-    if (b.is_zero())
+    if (exponent_of(b) == 0)
         raise(Error::DivisionByZero);
-    if (a.is_zero())
-        return Number {};
-    bool negative = (a.mantissa ^ b.mantissa) >= MANTISSA_TOP;
-    uint32_t dividend = restored(a);
-    uint32_t divisor = restored(b);
-    int exponent = a.exponent - b.exponent + 128;
+    if (exponent_of(a) == 0)
+        return 0;
+    uint32_t am = mantissa_of(a), bm = mantissa_of(b);
+    bool negative = (am ^ bm) >= MANTISSA_TOP;
+    uint32_t dividend = am | MANTISSA_TOP;
+    uint32_t divisor = bm | MANTISSA_TOP;
+    int exponent = int(exponent_of(a)) - int(exponent_of(b)) + 128;
     uint32_t quotient, remainder;
     // The quotient is developed until its top bit is set: 32 bits when the
     // dividend mantissa is at least the divisor's, else 33 with a leading 0.
@@ -198,20 +252,23 @@ Number divide_real(Number a, Number b)
     if (exponent > 255)
         raise(Error::NumberTooBig);
     if (exponent < 1)
-        return Number {};
+        return 0;
     return pack(negative, exponent, quotient);
 }
 
-int compare_real(Number a, Number b)
+// Comparison of two operands that are each real form or integer 0.
+int compare_real(Packed a, Packed b)
 {
     if (a == b)
         return 0;
-    bool a_negative = a.is_negative();
-    if (a_negative != b.is_negative())
+    uint32_t am = mantissa_of(a), bm = mantissa_of(b);
+    bool a_negative = int32_t(am) < 0;
+    if (a_negative != (int32_t(bm) < 0))
         return a_negative ? -1 : 1;
     // Same sign: exponent, then mantissa; integer 0 has exponent 0, the
     // smallest. Negative values compare the other way round.
-    bool a_larger = a.exponent != b.exponent ? a.exponent > b.exponent : (a.mantissa << 1) > (b.mantissa << 1);
+    uint32_t ae = exponent_of(a), be = exponent_of(b);
+    bool a_larger = ae != be ? ae > be : (am << 1) > (bm << 1);
     return a_larger != a_negative ? 1 : -1;
 }
 
@@ -236,17 +293,14 @@ Number power_integral(Number base, int32_t n)
         return make_integer(1);
     if (n > 0)
         return power_by_bits(base, uint32_t(n));
-    return power_by_bits(divide_real(ONE, to_real(base)), 0u - uint32_t(n));
+    return power_by_bits(divide(ONE, base), 0u - uint32_t(n));
 }
 
 }
 
 Number to_real_slow(Number n)
 {
-    int32_t value = n.integer();
-    Number real = from_unsigned(value < 0 ? 0u - uint32_t(value) : uint32_t(value));
-    real.mantissa |= uint32_t(value) & MANTISSA_TOP;
-    return real;
+    return packed_number(real_of_integer(pack_number(n)));
 }
 
 Number from_unsigned(uint32_t value)
@@ -254,24 +308,17 @@ Number from_unsigned(uint32_t value)
     if (value == 0)
         return Number {};
     int shift = __builtin_clz(value);
-    return pack(false, INTEGER_EXPONENT - shift, value << shift);
+    return packed_number(pack(false, INTEGER_EXPONENT - shift, value << shift));
 }
 
 Number normalise(bool negative, int exponent, uint64_t bits)
 {
-    if (bits == 0)
-        return Number {};
-    int shift = __builtin_clzll(bits);
-    bits <<= shift;
-    exponent -= shift;
-    if (exponent < 1)
-        return Number {};
-    return round_pack(negative, exponent, uint32_t(bits >> 32), uint32_t(bits));
+    return packed_number(normalise_packed(negative, exponent, bits));
 }
 
 Number round_real(bool negative, int exponent, uint32_t mantissa, uint32_t guard)
 {
-    return round_pack(negative, exponent, mantissa, guard);
+    return packed_number(round_pack(negative, exponent, mantissa, guard));
 }
 
 Truncation truncate_number(Number n)
@@ -310,38 +357,47 @@ int32_t floor_integer(Number n)
     return t.value;
 }
 
-Number add_slow(Number a, Number b)
+Packed add_packed_slow(Packed a, Packed b)
 {
-    return add_real(to_real(a), to_real(b), 0);
+    return add_real(real_form(a), real_form(b), 0);
 }
 
-Number subtract_slow(Number a, Number b)
+Packed subtract_packed_slow(Packed a, Packed b)
 {
-    return add_real(to_real(a), to_real(b), MANTISSA_TOP);
+    return add_real(real_form(a), real_form(b), MANTISSA_TOP);
 }
 
-Number multiply_slow(Number a, Number b)
+Packed multiply_packed_slow(Packed a, Packed b)
 {
-    if ((a.exponent | b.exponent) == 0) {
+    if ((exponent_of(a) | exponent_of(b)) == 0) {
         // Integer operands whose product does not fit: the 64-bit product of
         // the magnitudes, truncated (not rounded) to 32 significant bits.
-        int32_t x = a.integer(), y = b.integer();
+        int32_t x = int32_t(mantissa_of(a)), y = int32_t(mantissa_of(b));
         uint32_t mx = x < 0 ? 0u - uint32_t(x) : uint32_t(x);
         uint32_t my = y < 0 ? 0u - uint32_t(y) : uint32_t(y);
         uint64_t product = uint64_t(mx) * my;
         bool negative = (x ^ y) < 0;
         if ((product >> 31) == 0)
-            return make_integer(negative ? -int32_t(product) : int32_t(product));
+            return pack_integer(negative ? -int32_t(product) : int32_t(product));
         int shift = __builtin_clzll(product);
         product <<= shift;
         return pack(negative, INTEGER_EXPONENT + 32 - shift, uint32_t(product >> 32));
     }
-    return multiply_real(to_real(a), to_real(b));
+    return multiply_real(real_form(a), real_form(b));
 }
 
-Number divide(Number a, Number b)
+Packed divide_packed(Packed a, Packed b)
 {
-    return divide_real(to_real(a), to_real(b));
+    return divide_real(real_form(a), real_form(b));
+}
+
+int compare_packed_slow(Packed a, Packed b)
+{
+    if ((exponent_of(a) | exponent_of(b)) == 0) {
+        int32_t x = int32_t(mantissa_of(a)), y = int32_t(mantissa_of(b));
+        return (x > y) - (x < y);
+    }
+    return compare_real(real_form(a), real_form(b));
 }
 
 Number power(Number a, Number b)
@@ -379,13 +435,6 @@ int32_t int_modulo(Number a, Number b)
     uint32_t my = y < 0 ? 0u - uint32_t(y) : uint32_t(y);
     uint32_t remainder = mx % my;
     return int32_t(x < 0 ? 0u - remainder : remainder);
-}
-
-int compare_slow(Number a, Number b)
-{
-    if ((a.exponent | b.exponent) == 0)
-        return (a.integer() > b.integer()) - (a.integer() < b.integer());
-    return compare_real(to_real(a), to_real(b));
 }
 
 Number power_of_ten(int n)

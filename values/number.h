@@ -105,11 +105,90 @@ Truncation truncate_number(Number n);
 // to_integer; an integer-form [n] is returned unchanged.
 int32_t floor_integer(Number n);
 
-// The slow paths of the arithmetic below: real operands, or integers whose
-// result overflowed.
-Number add_slow(Number a, Number b);
-Number subtract_slow(Number a, Number b);
-Number multiply_slow(Number a, Number b);
+// A Number as one 64-bit scalar, the form in which the arithmetic passes
+// values in registers (EDX:EAX) rather than through memory: the mantissa in
+// the low word, the exponent (0..255) in the high word. Integer 0 is the
+// scalar 0. The evaluator extends the form to strings (values/evaluator.h).
+using Packed = uint64_t;
+
+inline Packed pack_number(Number n)
+{
+    return uint64_t(n.exponent) << 32 | n.mantissa;
+}
+
+inline Packed pack_integer(int32_t i)
+{
+    return uint32_t(i);
+}
+
+inline bool packed_is_integer(Packed v)
+{
+    return uint32_t(v >> 32) == 0;
+}
+
+// The Number of a numeric [v]. It is built from all eight bytes, padding
+// included, so that a caller reading it back a word at a time is served
+// from these stores rather than stalling on a byte store.
+inline Number packed_number(Packed v)
+{
+    static_assert(sizeof(Number) == 8);
+    Number n;
+    std::memcpy(static_cast<void*>(&n), &v, sizeof n);
+    return n;
+}
+
+// The slow paths of the arithmetic below, on packed operands: real
+// operands, or integers whose result overflowed.
+Packed add_packed_slow(Packed a, Packed b);
+Packed subtract_packed_slow(Packed a, Packed b);
+Packed multiply_packed_slow(Packed a, Packed b);
+
+// [a] / [b] and the comparison of [a] with [b] on packed operands, as
+// divide and compare below.
+Packed divide_packed(Packed a, Packed b);
+int compare_packed_slow(Packed a, Packed b);
+
+// [a] + [b], [a] - [b] and [a] * [b] on packed operands, as add, subtract
+// and multiply below.
+inline Packed add_packed(Packed a, Packed b)
+{
+    int32_t sum;
+    if ((uint32_t(a >> 32) | uint32_t(b >> 32)) == 0 && !__builtin_add_overflow(int32_t(a), int32_t(b), &sum)) [[likely]]
+        return pack_integer(sum);
+    return add_packed_slow(a, b);
+}
+
+inline Packed subtract_packed(Packed a, Packed b)
+{
+    int32_t difference;
+    if ((uint32_t(a >> 32) | uint32_t(b >> 32)) == 0 && !__builtin_sub_overflow(int32_t(a), int32_t(b), &difference)) [[likely]]
+        return pack_integer(difference);
+    return subtract_packed_slow(a, b);
+}
+
+inline Packed multiply_packed(Packed a, Packed b)
+{
+    int32_t product;
+    if ((uint32_t(a >> 32) | uint32_t(b >> 32)) == 0 && !__builtin_mul_overflow(int32_t(a), int32_t(b), &product)
+        && product != INT32_MIN) [[likely]]
+        return pack_integer(product);
+    return multiply_packed_slow(a, b);
+}
+
+inline Number add_slow(Number a, Number b)
+{
+    return packed_number(add_packed_slow(pack_number(a), pack_number(b)));
+}
+
+inline Number subtract_slow(Number a, Number b)
+{
+    return packed_number(subtract_packed_slow(pack_number(a), pack_number(b)));
+}
+
+inline Number multiply_slow(Number a, Number b)
+{
+    return packed_number(multiply_packed_slow(pack_number(a), pack_number(b)));
+}
 
 // [a] + [b]: integers stay integers until the sum overflows, then the real
 // sum is taken; any real operand makes the operation real.
@@ -143,7 +222,10 @@ inline Number multiply(Number a, Number b)
 }
 
 // [a] / [b], always real (or integer 0); "Division by zero" for a zero [b].
-Number divide(Number a, Number b);
+inline Number divide(Number a, Number b)
+{
+    return packed_number(divide_packed(pack_number(a), pack_number(b)));
+}
 
 // [a] ^ [b]: integer powering by the bits of an integral exponent (real for
 // a negative one), EXP(b * LN(a)) otherwise.
@@ -175,7 +257,10 @@ int32_t int_modulo(Number a, Number b);
 
 // Three-way comparison of [a] and [b]: negative, 0 or positive. Mixed forms
 // compare as reals, exactly.
-int compare_slow(Number a, Number b);
+inline int compare_slow(Number a, Number b)
+{
+    return compare_packed_slow(pack_number(a), pack_number(b));
+}
 
 inline int compare(Number a, Number b)
 {

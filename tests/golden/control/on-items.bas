@@ -1,0 +1,17 @@
+10 REM ON GOTO and GOSUB: the index is truncated, 0, negative and values
+20 REM above 255 take the ELSE, GOSUB returns to the end of the ON statement.
+30 ON 2 GOSUB 500,510:PRINT "back"
+40 ON 1.9 GOSUB 500,510:PRINT "1.9 is 1"
+50 FOR K=-1 TO 3:ON K GOSUB 500,510 ELSE PRINT "else ";K
+60 NEXT
+70 ON 257 GOTO 80 ELSE PRINT "257 is out of range"
+80 ON 2 GOSUB 500,510 ELSE PRINT "never":PRINT "never"
+90 ON 3-1 GOTO 100,110
+100 PRINT "never"
+110 ON ERROR PRINT REPORT$;" at ";ERL:GOTO (ERL+10)
+120 ON 4 GOTO 500,510,520
+130 ON 1 PRINT
+140 ON 2 GOTO 500,9999
+150 PRINT "end":END
+500 PRINT "five hundred":RETURN
+510 PRINT "five ten":RETURN
