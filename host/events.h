@@ -10,8 +10,29 @@ namespace zub {
 
 // Message numbers carried by the records, as the program sees them in @msg%.
 namespace message {
+constexpr uint32_t MOVE = 3;
+constexpr uint32_t SIZE = 5;
 constexpr uint32_t CLOSE = 16;
 constexpr uint32_t TIMER = 275;
+constexpr uint32_t LEFT_BUTTON_DOWN = 513;
+constexpr uint32_t RIGHT_BUTTON_DOWN = 516;
+constexpr uint32_t MIDDLE_BUTTON_DOWN = 519;
+}
+
+// The button and modifier bits a mouse event carries in its wParam.
+namespace mouse_key {
+constexpr uint32_t LEFT = 1;
+constexpr uint32_t RIGHT = 2;
+constexpr uint32_t SHIFT = 4;
+constexpr uint32_t CONTROL = 8;
+constexpr uint32_t MIDDLE = 16;
+}
+
+// Packs two 16-bit coordinates into an lParam: [low] in bits 0-15, [high]
+// in bits 16-31.
+inline uint32_t pack_coordinates(int32_t low, int32_t high)
+{
+    return (uint32_t(low) & 0xFFFF) | (uint32_t(high) << 16);
 }
 
 constexpr uint32_t TIMER_ID = 101;

@@ -4,6 +4,7 @@
 #include "host/window.h"
 
 #include "engine/memory.h"
+#include "host/events.h"
 #include "host/keyboard.h"
 #include "host/keymap.h"
 #include "screen/vdu.h"
@@ -163,6 +164,40 @@ void close_box()
         s_destroy = true;
 }
 
+// A button pressed over the window: an ON MOUSE event with the button's
+// message, the buttons and modifiers held, and the client position.
+void mouse_button_event(SDL_MouseButtonEvent const& button)
+{
+    uint32_t msg;
+    switch (button.button) {
+    case SDL_BUTTON_LEFT:
+        msg = message::LEFT_BUTTON_DOWN;
+        break;
+    case SDL_BUTTON_RIGHT:
+        msg = message::RIGHT_BUTTON_DOWN;
+        break;
+    case SDL_BUTTON_MIDDLE:
+        msg = message::MIDDLE_BUTTON_DOWN;
+        break;
+    default:
+        return;
+    }
+    uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
+    SDL_Keymod modifiers = SDL_GetModState();
+    uint32_t keys = 0;
+    if (buttons & SDL_BUTTON_LMASK)
+        keys |= mouse_key::LEFT;
+    if (buttons & SDL_BUTTON_RMASK)
+        keys |= mouse_key::RIGHT;
+    if (buttons & SDL_BUTTON_MMASK)
+        keys |= mouse_key::MIDDLE;
+    if (modifiers & KMOD_SHIFT)
+        keys |= mouse_key::SHIFT;
+    if (modifiers & KMOD_CTRL)
+        keys |= mouse_key::CONTROL;
+    queue_event(vb::ON_MOUSE, msg, keys, pack_coordinates(button.x, button.y));
+}
+
 void handle_event(SDL_Event const& event)
 {
     switch (event.type) {
@@ -185,12 +220,15 @@ void handle_event(SDL_Event const& event)
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             set_client_size(event.window.data1, event.window.data2);
             repaint_all();
+            queue_event(vb::ON_MOVE, message::SIZE, 0, pack_coordinates(event.window.data1, event.window.data2));
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            queue_event(vb::ON_MOVE, message::MOVE, 0, pack_coordinates(event.window.data1, event.window.data2));
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             repaint_all();
             break;
         default:
-            // FIXME: ON MOVE events for moves and resizes.
             break;
         }
         break;
@@ -208,8 +246,11 @@ void handle_event(SDL_Event const& event)
             break;
         }
         break;
+    case SDL_MOUSEBUTTONDOWN:
+        mouse_button_event(event.button);
+        break;
     default:
-        // FIXME: ON MOUSE events for clicks, and the pointer shape @hcsr%.
+        // FIXME: the pointer shape @hcsr%.
         break;
     }
 }

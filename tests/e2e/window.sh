@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a program in the real window on a virtual X display: the window must
-# appear with the program's file name as its title, show the program's output
-# and the ">" prompt, and Escape after the end of the run must close it with
-# exit code 0.
+# appear with the program's file name as its title, deliver a mouse click to
+# the program's ON MOUSE handler, show the program's output and the ">"
+# prompt, and Escape after the end of the run must close it with exit code 0.
 # Usage: window.sh ZUBRUN
 set -u
 engine="$(realpath "$1")"
@@ -40,7 +40,14 @@ done
 export DISPLAY=":$(head -1 "$work/display")"
 unset ZUBRUN_HEADLESS
 
-printf 'PRINT "HELLO"\n' > "$work/hello.bas"
+# The program waits up to five seconds for a click, which its ON MOUSE
+# handler records.
+cat > "$work/hello.bas" <<'EOF'
+ON MOUSE C%=@msg%:X%=@lparam% AND &FFFF:Y%=@lparam%>>>16:RETURN
+PRINT "HELLO"
+T%=TIME:REPEAT UNTIL C% OR TIME-T%>500
+PRINT "click ";C%;" at ";X%;",";Y%
+EOF
 (cd "$work" && exec "$engine" --dump-text screen.txt hello.bas </dev/null >"$work/stdout" 2>"$work/stderr") &
 app_pid=$!
 
@@ -53,6 +60,8 @@ for _ in $(seq 50); do
 done
 [ -n "$window" ] || fail "no window titled hello.bas"
 
+sleep 0.5
+xdotool mousemove --window "$window" 30 40 click 1
 # Give the program time to print and reach its end-of-run prompt.
 sleep 1
 if command -v import >/dev/null 2>&1; then
@@ -77,7 +86,7 @@ done
 [ -n "$status" ] || fail "zubrun did not exit within 5 seconds of Escape"
 [ "$status" -eq 0 ] || fail "exit code $status: $(cat "$work/stderr")"
 # The window showed the program's output and the end-of-run prompt.
-expected="$(printf 'HELLO\n>')"
+expected="$(printf 'HELLO\nclick 513 at 30,40\n>')"
 [ "$(cat "$work/screen.txt" 2>/dev/null)" = "$expected" ] || fail "screen text: $(cat "$work/screen.txt" 2>/dev/null)"
 echo "window test passed"
 exit 0
