@@ -60,8 +60,14 @@ for _ in $(seq 50); do
 done
 [ -n "$window" ] || fail "no window titled hello.bas"
 
-sleep 0.5
-xdotool mousemove --window "$window" 30 40 click 1
+# The window may be made again once while the host sets up its drawing, and
+# a loaded machine may be slow to start the program: click a few times, on
+# the window as it is found each time; every click reports the same place.
+for _ in 1 2 3 4 5; do
+    sleep 0.4
+    window="$(xdotool search --name '^hello\.bas$' 2>/dev/null | tail -1)"
+    [ -n "$window" ] && xdotool mousemove --window "$window" 30 40 click 1 2>/dev/null
+done
 # Give the program time to print and reach its end-of-run prompt.
 sleep 1
 if command -v import >/dev/null 2>&1; then
