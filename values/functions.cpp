@@ -155,6 +155,15 @@ Value fn_inkey_string(uint8_t const*& p)
     return string_value(one_character(*key));
 }
 
+// USR address: machine code returning EAX.
+// FIXME: the os-routine entry points &FF00..&FFFF and machine code at 65536
+// and above come with the assembler; until then every address is refused.
+Value fn_usr(uint8_t const*& p)
+{
+    eval_factor_integer(p);
+    raise(Error::AddressOutOfRange);
+}
+
 // POS and VPOS: the text cursor's column and row in the text viewport.
 Value fn_pos(uint8_t const*&)
 {
@@ -451,7 +460,7 @@ Value fn_sum(uint8_t const*& p)
     X("TAN", numeric_function<tan_number>) \
     X("TOP", fn_top)                       \
     X("TRUE", fn_true)                     \
-    X("USR", not_built)                    \
+    X("USR", fn_usr)                       \
     X("VAL", fn_val)                       \
     X("VPOS", fn_vpos)                     \
     X("CHR$", fn_chr)                      \
