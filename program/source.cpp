@@ -205,10 +205,10 @@ std::string list_body(uint8_t const* body, int size, bool lower_case)
     // from the one it was tokenised in: a lower-case statement form before a
     // name character, a token byte that stood as a character after a name, a
     // keyword that the text before it runs into ("GE" and the TO token read
-    // back as GET and O). Each round tries other spellings for the pieces
-    // nearest the first difference, nearest first, and keeps the first that
-    // moves the difference further on; the byte itself, the last spelling of
-    // a keyword, is always kept as it is by the tokeniser.
+    // back as GET and O). Each round tries the other spellings of the pieces
+    // nearest the first difference and keeps the one that moves it furthest
+    // on, so the rounds end; the byte itself, the last spelling of a
+    // keyword, is always kept as it is by the tokeniser.
     constexpr int TRIES = 8;
     int16_t piece_at[MAX_BODY + 1];
     std::fill(piece_at, piece_at + MAX_BODY + 1, int16_t(-1));
@@ -225,7 +225,7 @@ std::string list_body(uint8_t const* body, int size, bool lower_case)
                 if (offset < 0 || offset >= size || found == TRIES)
                     continue;
                 int k = piece_at[offset];
-                if (k >= 0 && pieces[k].choice + 1 < pieces[k].choices && (found == 0 || candidates[found - 1] != k))
+                if (k >= 0 && (found == 0 || candidates[found - 1] != k))
                     candidates[found++] = k;
             }
         }
@@ -236,7 +236,9 @@ std::string list_body(uint8_t const* body, int size, bool lower_case)
         for (int c = 0; c < found && best_next >= 0; ++c) {
             Piece& piece = pieces[candidates[c]];
             uint8_t was = piece.choice;
-            for (int choice = was + 1; choice < piece.choices; ++choice) {
+            for (int choice = 0; choice < piece.choices; ++choice) {
+                if (choice == was)
+                    continue;
                 piece.choice = uint8_t(choice);
                 int next = compare(render(body, size, pieces, count, lower_case, false), body, size, lower_case);
                 if (next < 0 || next > best_next) {
