@@ -70,7 +70,7 @@ inline bool is_shift(Operator op)
 // Reads a relation or shift at [p]: one of < = >, then (after spaces) a
 // different one of them to make <= >= <> (either order), or the same one for
 // a shift, with a third for <<< and >>>. "==" is not an operator.
-Operator read_relation(uint8_t const*& p)
+Operator read_relation_slow(uint8_t const*& p)
 {
     uint8_t first = *p++;
     skip_spaces(p);
@@ -93,6 +93,32 @@ Operator read_relation(uint8_t const*& p)
     if (first != '=' && second != '=')
         return Operator::NotEqual;
     return (first == '<' || second == '<') ? Operator::LessEqual : Operator::GreaterEqual;
+}
+
+// The relations of two different characters of < = >, by the two
+// characters less '<'.
+constexpr Operator s_relation_pairs[3][3] = {
+    { Operator::Less, Operator::LessEqual, Operator::NotEqual },
+    { Operator::LessEqual, Operator::Equal, Operator::GreaterEqual },
+    { Operator::NotEqual, Operator::GreaterEqual, Operator::Greater },
+};
+
+// read_relation_slow, with the relations written without spaces inside
+// them done here.
+inline Operator read_relation(uint8_t const*& p)
+{
+    uint8_t first = p[0];
+    uint8_t second = p[1];
+    if (second == ' ' || second == first) [[unlikely]]
+        return read_relation_slow(p);
+    uint32_t row = uint32_t(first - '<');
+    uint32_t column = uint32_t(second - '<');
+    if (column < 3) {
+        p += 2;
+        return s_relation_pairs[row][column];
+    }
+    ++p;
+    return s_levels.op[first];
 }
 
 inline Number truth(bool b)
@@ -137,15 +163,10 @@ Number integer_operation(Operator op, int32_t x, int32_t y)
     }
 }
 
-Number real_operation(Operator op, Number a, Number b)
+// The operators apart from + - * and the relations, on any Numbers.
+Number other_operation(Operator op, Number a, Number b)
 {
     switch (op) {
-    case Operator::Plus:
-        return add(a, b);
-    case Operator::Minus:
-        return subtract(a, b);
-    case Operator::Times:
-        return multiply(a, b);
     case Operator::Divide:
         return divide(a, b);
     case Operator::Power:
@@ -154,13 +175,6 @@ Number real_operation(Operator op, Number a, Number b)
         return make_integer(int_divide(a, b));
     case Operator::Mod:
         return make_integer(int_modulo(a, b));
-    case Operator::LessEqual:
-    case Operator::NotEqual:
-    case Operator::GreaterEqual:
-    case Operator::Less:
-    case Operator::Equal:
-    case Operator::Greater:
-        return relation_result(op, compare(a, b));
     default:
         return integer_operation(op, to_integer(a), to_integer(b));
     }
@@ -297,59 +311,57 @@ inline Packed packed_truth(bool b)
     return pack_integer(b ? BASIC_TRUE : BASIC_FALSE);
 }
 
-// The integer handlers, in line for the common operators; anything else,
-// and any real operand, goes out of line.
-inline Packed operate(Operator op, Packed a, Packed b)
+[[gnu::noinline]] Packed other_packed(Operator op, Packed a, Packed b)
 {
-    if ((uint32_t(a >> 32) | uint32_t(b >> 32)) == 0) [[likely]] {
-        int32_t x = int32_t(uint32_t(a));
-        int32_t y = int32_t(uint32_t(b));
-        int32_t r;
-        switch (op) {
-        case Operator::Plus:
-            if (!__builtin_add_overflow(x, y, &r)) [[likely]]
-                return pack_integer(r);
-            break;
-        case Operator::Minus:
-            if (!__builtin_sub_overflow(x, y, &r)) [[likely]]
-                return pack_integer(r);
-            break;
-        case Operator::Times: {
-            // An integer product only while its magnitude is below 2^31.
-            int64_t product = int64_t(x) * y;
-            if (product > INT32_MIN && product <= INT32_MAX) [[likely]]
-                return pack_integer(int32_t(product));
-            break;
-        }
-        case Operator::Less:
-            return packed_truth(x < y);
-        case Operator::Equal:
-            return packed_truth(x == y);
-        case Operator::Greater:
-            return packed_truth(x > y);
-        case Operator::LessEqual:
-            return packed_truth(x <= y);
-        case Operator::GreaterEqual:
-            return packed_truth(x >= y);
-        case Operator::NotEqual:
-            return packed_truth(x != y);
-        case Operator::Div:
-            if (y > 0 || (y < 0 && x != INT32_MIN)) [[likely]]
-                return pack_integer(x / y);
-            break;
-        case Operator::Mod:
-            if (y > 0 || (y < 0 && x != INT32_MIN)) [[likely]]
-                return pack_integer(x % y);
-            break;
-        case Operator::And:
+    return pack_number(other_operation(op, packed_number(a), packed_number(b)));
+}
+
+// Applies [op] to the numeric [a] and [b]: one dispatch on the operator,
+// then the integer handler when both are integers, else the real one.
+[[gnu::always_inline]] inline Packed operate(Operator op, Packed a, Packed b)
+{
+    bool integers = (uint32_t(a >> 32) | uint32_t(b >> 32)) == 0;
+    int32_t x = int32_t(uint32_t(a));
+    int32_t y = int32_t(uint32_t(b));
+    switch (op) {
+    case Operator::Plus:
+        return add_packed(a, b);
+    case Operator::Minus:
+        return subtract_packed(a, b);
+    case Operator::Times:
+        return multiply_packed(a, b);
+    case Operator::Less:
+        return packed_truth(integers ? x < y : compare_packed_slow(a, b) < 0);
+    case Operator::Equal:
+        return packed_truth(integers ? x == y : compare_packed_slow(a, b) == 0);
+    case Operator::Greater:
+        return packed_truth(integers ? x > y : compare_packed_slow(a, b) > 0);
+    case Operator::LessEqual:
+        return packed_truth(integers ? x <= y : compare_packed_slow(a, b) <= 0);
+    case Operator::GreaterEqual:
+        return packed_truth(integers ? x >= y : compare_packed_slow(a, b) >= 0);
+    case Operator::NotEqual:
+        return packed_truth(integers ? x != y : compare_packed_slow(a, b) != 0);
+    case Operator::Div:
+        if (integers && (y > 0 || (y < 0 && x != INT32_MIN))) [[likely]]
+            return pack_integer(x / y);
+        break;
+    case Operator::Mod:
+        if (integers && (y > 0 || (y < 0 && x != INT32_MIN))) [[likely]]
+            return pack_integer(x % y);
+        break;
+    case Operator::And:
+        if (integers) [[likely]]
             return pack_integer(x & y);
-        case Operator::Or:
+        break;
+    case Operator::Or:
+        if (integers) [[likely]]
             return pack_integer(x | y);
-        default:
-            break;
-        }
+        break;
+    default:
+        break;
     }
-    return pack_number(real_operation(op, packed_number(a), packed_number(b)));
+    return other_packed(op, a, b);
 }
 
 // The operators after a string operand at [p], of [level]: "+" joins, a
@@ -357,67 +369,219 @@ inline Packed operate(Operator op, Packed a, Packed b)
 // at levels 1 and 2, needs a Number.
 [[gnu::noinline]] bool string_operation(uint8_t const*& p, uint8_t level, Packed& left, uint8_t& ceiling);
 
-Packed climb(uint8_t const*& p, Packed first, uint8_t min_level);
-
-// The right operand of an operator of [level]: a factor, extended by any
-// operators of higher levels after it. Most right operands are a single
-// factor, which this finds without another round of climb().
-inline Packed operand(uint8_t const*& p, uint8_t level)
+inline uint32_t load32(uint8_t const* p)
 {
-    Packed right = eval_factor_packed(p);
-    skip_spaces(p);
-    if (s_levels.level[*p] > level) [[unlikely]]
-        return climb(p, right, uint8_t(level + 1));
-    return right;
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
 }
 
-// Applies the operators of [min_level] and above at [p] to the operand
-// [first] already read.
-Packed climb(uint8_t const*& p, Packed first, uint8_t min_level)
+// One factor: a remembered one at once, anything else by the full reader.
+// [remembered] tells which it was.
+[[gnu::always_inline]] inline Packed factor(uint8_t const*& p, bool& remembered)
 {
-    // The left operand is kept as two words: as one 64-bit value the
-    // compiler spills it with 32-bit stores and reloads it with one 64-bit
-    // load, which the processor cannot forward.
-    uint32_t lo = uint32_t(first);
-    uint32_t hi = uint32_t(first >> 32);
-    uint8_t ceiling = LEVEL_POWER;
-    for (;;) {
-        skip_spaces(p);
-        uint8_t c = *p;
-        uint8_t level = s_levels.level[c];
-        if (level < min_level || level > ceiling)
-            return uint64_t(hi) << 32 | lo;
-        if (hi >= 0x100) [[unlikely]] {
-            Packed left = uint64_t(hi) << 32 | lo;
-            if (!string_operation(p, level, left, ceiling))
-                return left;
-            lo = uint32_t(left);
-            hi = uint32_t(left >> 32);
-            continue;
-        }
-        Operator op;
-        if (level == LEVEL_RELATION) {
-            op = read_relation(p);
-            // One relation or shift per level: a second one is left for the
-            // caller.
-            ceiling = LEVEL_AND;
-        } else {
-            op = s_levels.op[c];
-            ++p;
-            ceiling = level;
-        }
-        Packed right = operand(p, level);
-        if (packed_is_string(right)) [[unlikely]]
-            raise(Error::TypeMismatch);
-        Packed result = operate(op, uint64_t(hi) << 32 | lo, right);
-        lo = uint32_t(result);
-        hi = uint32_t(result >> 32);
+    uint8_t const* q = p;
+    Packed v;
+    remembered = read_remembered(q, v);
+    if (remembered) [[likely]] {
+        p = q;
+        return v;
     }
+    return eval_factor_packed(p);
 }
 
-inline Packed eval_binary(uint8_t const*& p, uint8_t min_level)
+[[gnu::always_inline]] inline Packed factor(uint8_t const*& p)
 {
-    return climb(p, eval_factor_packed(p), min_level);
+    bool remembered;
+    return factor(p, remembered);
+}
+
+// An expression is read by precedence climbing: a climb applies the
+// operators of its lowest level and above to its left operand, one after
+// another; a right operand followed by an operator of a higher level than
+// its own operator's is first extended by a nested climb of those levels.
+// After a relation or shift a climb takes only AND, OR and EOR: a second
+// relation is left for the caller.
+//
+// The climbs and brackets in progress are kept on a small stack of pending
+// frames in one function rather than by recursion, so a whole expression
+// runs without calls except for the factors that need the full reader.
+
+// What a pending frame waits for.
+enum class Wait : uint8_t {
+    Operand,      // the right operand of its operation, being extended by a nested climb
+    Bracket,      // a bracket that is the first operand of its climb
+    BracketRight, // a bracket that is the right operand of its operation
+};
+
+// A climb set aside: its left operand, its levels, and the operation that
+// waits for its right operand.
+struct Pending {
+    uint32_t lo;
+    uint32_t hi;
+    uint8_t min_level;
+    uint8_t ceiling;
+    Operator op;
+    uint8_t op_level;
+    Wait wait;
+};
+
+// Frames one expression keeps before brackets are read by recursion: a
+// bracket takes one and the nested climbs inside it at most five more (one
+// per level above the lowest).
+constexpr uint32_t MAX_PENDING = 32;
+constexpr uint32_t FRAMES_PER_BRACKET = 6;
+
+// Evaluates the expression of the operators of [min_level] and above at [p].
+//
+// Every factor begins with the room check, but a remembered factor, a
+// bracket and the arithmetic move neither the free pointer nor the stack
+// pointer: once a check has passed, the factors after it skip it until one
+// takes the full reader, which may run anything.
+//
+// The text pointer is kept in a local and written back only around calls
+// that take it. Whether an operand is the first of a climb or the right
+// operand of an operation is told by where the code is, not by a flag.
+Packed expression(uint8_t const*& p, uint8_t min_level)
+{
+    Pending stack[MAX_PENDING];
+    uint32_t depth = 0;
+    uint8_t const* q = p;
+    // The climb in progress: its left operand and levels.
+    uint32_t lo = 0;
+    uint32_t hi = 0;
+    uint8_t min = min_level;
+    uint8_t ceiling = LEVEL_POWER;
+    // The operation waiting for its right operand.
+    Operator op = Operator::Plus;
+    uint8_t op_level = 0;
+    bool room_checked = false;
+    Packed v;
+    uint8_t level;
+
+// Reads a factor into [v]: remembered at once, a bracket by pushing a frame
+// that waits with [wait], anything else by the full reader; then goes to
+// [done].
+#define ZUB_OPERAND(wait, done)                                                                  \
+    if (read_remembered(q, v, !room_checked)) [[likely]] {                                       \
+        room_checked = true;                                                                     \
+        goto done;                                                                               \
+    }                                                                                            \
+    while (*q == ' ')                                                                            \
+        ++q;                                                                                     \
+    if (*q == '(' && depth + FRAMES_PER_BRACKET <= MAX_PENDING) {                               \
+        if (!room_checked)                                                                       \
+            check_room();                                                                        \
+        room_checked = true;                                                                     \
+        stack[depth++] = Pending { lo, hi, min, ceiling, op, op_level, wait };                   \
+        ++q;                                                                                     \
+        min = LEVEL_OR;                                                                          \
+        ceiling = LEVEL_POWER;                                                                   \
+        goto first_operand;                                                                      \
+    }                                                                                            \
+    p = q;                                                                                       \
+    v = eval_factor_packed(p);                                                                   \
+    q = p;                                                                                       \
+    room_checked = false;                                                                        \
+    goto done;
+
+first_operand:
+    ZUB_OPERAND(Wait::Bracket, have_first)
+
+right_operand:
+    ZUB_OPERAND(Wait::BracketRight, have_right)
+
+#undef ZUB_OPERAND
+
+have_first:
+    while (*q == ' ')
+        ++q;
+    level = s_levels.level[*q];
+    lo = uint32_t(v);
+    hi = uint32_t(v >> 32);
+    goto climb;
+
+have_right:
+    while (*q == ' ')
+        ++q;
+    level = s_levels.level[*q];
+    if (level > op_level) [[unlikely]] {
+        // The right operand goes on with operators above its own: a nested
+        // climb with it as the first operand.
+        stack[depth++] = Pending { lo, hi, min, ceiling, op, op_level, Wait::Operand };
+        lo = uint32_t(v);
+        hi = uint32_t(v >> 32);
+        min = uint8_t(op_level + 1);
+        ceiling = LEVEL_POWER;
+        goto climb;
+    }
+
+apply:
+    if (packed_is_string(v)) [[unlikely]]
+        raise(Error::TypeMismatch);
+    v = operate(op, uint64_t(hi) << 32 | lo, v);
+    lo = uint32_t(v);
+    hi = uint32_t(v >> 32);
+
+climb:
+    // [level] is that of the byte at [q], the next operator or not one.
+    if (level < min || level > ceiling)
+        goto climb_done;
+    if (hi >= 0x100) [[unlikely]] {
+        Packed left = uint64_t(hi) << 32 | lo;
+        p = q;
+        bool more = string_operation(p, level, left, ceiling);
+        q = p;
+        lo = uint32_t(left);
+        hi = uint32_t(left >> 32);
+        if (!more)
+            goto climb_done;
+        room_checked = false;
+        while (*q == ' ')
+            ++q;
+        level = s_levels.level[*q];
+        goto climb;
+    }
+    if (level == LEVEL_RELATION) {
+        p = q;
+        op = read_relation(p);
+        q = p;
+        // One relation or shift per level: a second one is left for the
+        // caller.
+        ceiling = LEVEL_AND;
+    } else {
+        op = s_levels.op[*q];
+        ++q;
+        ceiling = level;
+    }
+    op_level = level;
+    goto right_operand;
+
+climb_done:
+    // The climb in progress is over: its result is the left operand, and
+    // goes to the frame below.
+    if (depth == 0) {
+        p = q;
+        return uint64_t(hi) << 32 | lo;
+    }
+    {
+        Pending const& f = stack[--depth];
+        v = uint64_t(hi) << 32 | lo;
+        lo = f.lo;
+        hi = f.hi;
+        min = f.min_level;
+        ceiling = f.ceiling;
+        op = f.op;
+        op_level = f.op_level;
+        if (f.wait == Wait::Operand)
+            goto apply;
+        if (*q != ')') [[unlikely]]
+            raise(Error::MissingBracket);
+        ++q;
+        if (f.wait == Wait::Bracket)
+            goto have_first;
+        goto have_right;
+    }
 }
 
 bool string_operation(uint8_t const*& p, uint8_t level, Packed& left, uint8_t& ceiling)
@@ -436,7 +600,7 @@ bool string_operation(uint8_t const*& p, uint8_t level, Packed& left, uint8_t& c
     a.text = held;
     if (level == LEVEL_ADD) {
         ++p;
-        Packed right = eval_binary(p, LEVEL_MULTIPLY);
+        Packed right = expression(p, LEVEL_MULTIPLY);
         if (!packed_is_string(right))
             raise(Error::TypeMismatch);
         left = pack_string(concatenate(a, packed_string(right)));
@@ -446,7 +610,7 @@ bool string_operation(uint8_t const*& p, uint8_t level, Packed& left, uint8_t& c
     Operator op = read_relation(p);
     if (is_shift(op))
         raise(Error::SyntaxError);
-    Packed right = eval_binary(p, LEVEL_ADD);
+    Packed right = expression(p, LEVEL_ADD);
     if (!packed_is_string(right))
         raise(Error::TypeMismatch);
     left = pack_number(relation_result(op, compare_strings(a, packed_string(right))));
@@ -454,26 +618,80 @@ bool string_operation(uint8_t const*& p, uint8_t level, Packed& left, uint8_t& c
     return true;
 }
 
-// A decimal constant of up to nine digits with nothing after it that could
-// continue it is an integer read at once; anything else takes the full
-// reader.
-inline Packed decimal_constant(uint8_t const*& p)
+// A decimal constant at [p]. Up to nine digits with nothing after them
+// that could continue the constant are an integer read at once; anything
+// else takes the full reader. The value is remembered unless an "e" in or
+// after it would be read differently once the lower-case option changes.
+Packed decimal_constant(uint8_t const*& p)
 {
+    uint8_t const* start = p;
     uint8_t const* q = p;
     uint32_t value = 0;
-    for (int i = 0; i < 9; ++i) {
+    Packed v;
+    for (int i = 0;; ++i) {
         uint32_t d = uint32_t(*q) - '0';
         if (d > 9) {
             uint8_t c = *q;
-            if (c == '.' || c == 'E' || c == 'e')
+            if (c == '.' || c == 'E' || c == 'e') {
+                v = pack_number(read_decimal(p, lower_case_option()));
+                q = p;
                 break;
+            }
             p = q;
-            return pack_integer(int32_t(value));
+            v = pack_integer(int32_t(value));
+            break;
+        }
+        if (i == 9) {
+            v = pack_number(read_decimal(p, lower_case_option()));
+            q = p;
+            break;
         }
         value = value * 10 + d;
         ++q;
     }
-    return pack_number(read_decimal(p, lower_case_option()));
+    if (std::memchr(start, 'e', size_t(q - start) + 1) == nullptr)
+        remember_constant(start, q, v);
+    return v;
+}
+
+// A hexadecimal constant, [p] after the "&"; remembered unless a lower-case
+// letter in or after it would be read differently once the lower-case
+// option changes.
+Packed hex_constant(uint8_t const*& p)
+{
+    uint8_t const* start = p - 1;
+    Packed v = pack_number(read_hex(p));
+    for (uint8_t const* q = start + 1; q <= p; ++q) {
+        if (*q >= 'a' && *q <= 'f')
+            return v;
+    }
+    remember_constant(start, p, v);
+    return v;
+}
+
+// The factors whose tokens are constants.
+inline bool constant_function(uint8_t c)
+{
+    return c == token(Token::True) || c == token(Token::False) || c == token(Token::Pi);
+}
+
+// Unary minus, [p] after the "-" at [start]: the negated factor; a negated
+// constant is remembered as one constant.
+Packed negative_factor(uint8_t const* start, uint8_t const*& p)
+{
+    uint8_t const* q = p;
+    skip_spaces(q);
+    Packed v = factor(p);
+    if (packed_is_string(v)) [[unlikely]]
+        raise(Error::TypeMismatch);
+    if (packed_is_integer(v) && uint32_t(v) != 0x80000000u) [[likely]]
+        v = pack_integer(-int32_t(uint32_t(v)));
+    else
+        v = pack_number(negate(packed_number(v)));
+    TextSlot const& inner = text_slot(q);
+    if (inner.key == q && inner.kind == 0 && q + inner.length == p)
+        remember_constant(start, p, v);
+    return v;
 }
 
 }
@@ -492,55 +710,7 @@ void init_native_stack_limit()
 
 Number apply_operator(Operator op, Number a, Number b)
 {
-    if (a.is_integer() && b.is_integer()) [[likely]] {
-        int32_t x = a.integer();
-        int32_t y = b.integer();
-        int32_t r;
-        switch (op) {
-        case Operator::Plus:
-            if (!__builtin_add_overflow(x, y, &r)) [[likely]]
-                return make_integer(r);
-            return add(a, b);
-        case Operator::Minus:
-            if (!__builtin_sub_overflow(x, y, &r)) [[likely]]
-                return make_integer(r);
-            return subtract(a, b);
-        case Operator::Times: {
-            // An integer product only while its magnitude is below 2^31.
-            int64_t product = int64_t(x) * y;
-            if (product > INT32_MIN && product <= INT32_MAX) [[likely]]
-                return make_integer(int32_t(product));
-            return multiply(a, b);
-        }
-        case Operator::Div:
-            if (y > 0 || (y < 0 && x != INT32_MIN)) [[likely]]
-                return make_integer(x / y);
-            return make_integer(int_divide(a, b));
-        case Operator::Mod:
-            if (y > 0 || (y < 0 && x != INT32_MIN)) [[likely]]
-                return make_integer(x % y);
-            return make_integer(int_modulo(a, b));
-        case Operator::LessEqual:
-            return truth(x <= y);
-        case Operator::NotEqual:
-            return truth(x != y);
-        case Operator::GreaterEqual:
-            return truth(x >= y);
-        case Operator::Less:
-            return truth(x < y);
-        case Operator::Equal:
-            return truth(x == y);
-        case Operator::Greater:
-            return truth(x > y);
-        case Operator::Divide:
-            return divide(a, b);
-        case Operator::Power:
-            return power(a, b);
-        default:
-            return integer_operation(op, x, y);
-        }
-    }
-    return real_operation(op, a, b);
+    return packed_number(operate(op, pack_number(a), pack_number(b)));
 }
 
 int compare_strings(StringRef s, StringRef t)
@@ -625,12 +795,15 @@ Number read_decimal(uint8_t const*& p, bool lower_case)
 Packed eval_factor_packed(uint8_t const*& p)
 {
     check_room();
-    if (uintptr_t(__builtin_frame_address(0)) < g_native_stack_limit) [[unlikely]]
+    // The address of a local stands for the stack pointer.
+    uint8_t here;
+    if (uintptr_t(&here) < g_native_stack_limit) [[unlikely]]
         raise(Error::NoRoom);
     skip_spaces(p);
     uint8_t c = *p;
     // The static integers are the commonest factor of all.
     if (c >= '@' && c <= 'Z' && p[1] == '%' && p[2] != '(' && p[2] != '?' && p[2] != '!') [[likely]] {
+        remember_static(p);
         p += 2;
         return pack_integer(int32_t(vb_word(uint32_t(c - '@') * 4)));
     }
@@ -638,28 +811,29 @@ Packed eval_factor_packed(uint8_t const*& p)
     case '0' ... '9':
     case '.':
         return decimal_constant(p);
-    case '"':
-        ++p;
-        return pack_string(read_string_constant(p));
+    case '"': {
+        uint8_t const* start = p++;
+        StringRef s = read_string_constant(p);
+        Packed v = pack_string(s);
+        // Only text without doubled quotes is the constant itself.
+        if (s.text == start + 1)
+            remember_constant(start, p, v);
+        return v;
+    }
     case '-': {
-        ++p;
-        Packed v = eval_factor_packed(p);
-        if (packed_is_string(v)) [[unlikely]]
-            raise(Error::TypeMismatch);
-        if (packed_is_integer(v) && uint32_t(v) != 0x80000000u) [[likely]]
-            return pack_integer(-int32_t(uint32_t(v)));
-        return pack_number(negate(packed_number(v)));
+        uint8_t const* start = p++;
+        return negative_factor(start, p);
     }
     case '+': {
         ++p;
-        Packed v = eval_factor_packed(p);
+        Packed v = factor(p);
         if (packed_is_string(v)) [[unlikely]]
             raise(Error::TypeMismatch);
         return v;
     }
     case '(': {
         ++p;
-        Packed v = eval_binary(p, LEVEL_OR);
+        Packed v = expression(p, LEVEL_OR);
         if (*p != ')') [[unlikely]]
             raise(Error::MissingBracket);
         ++p;
@@ -667,13 +841,20 @@ Packed eval_factor_packed(uint8_t const*& p)
     }
     case '&':
         ++p;
-        return pack_number(read_hex(p));
-    case '%':
-        ++p;
-        return pack_number(read_binary(p));
-    case FIRST_FUNCTION_TOKEN ... LAST_FUNCTION_TOKEN:
-        ++p;
-        return pack(eval_function(c, p));
+        return hex_constant(p);
+    case '%': {
+        uint8_t const* start = p++;
+        Packed v = pack_number(read_binary(p));
+        remember_constant(start, p, v);
+        return v;
+    }
+    case FIRST_FUNCTION_TOKEN ... LAST_FUNCTION_TOKEN: {
+        uint8_t const* start = p++;
+        Packed v = pack(eval_function(c, p));
+        if (constant_function(c))
+            remember_constant(start, p, v);
+        return v;
+    }
     default:
         if (c >= 0x80 || c == token(Token::Tint)) [[unlikely]]
             return token_factor(p);
@@ -681,14 +862,35 @@ Packed eval_factor_packed(uint8_t const*& p)
     }
 }
 
+namespace {
+
+// A whole expression at [p]. The commonest, a remembered factor with no
+// operator after it, is read without setting up a climb.
+[[gnu::always_inline]] inline Packed whole_expression(uint8_t const*& p)
+{
+    uint8_t const* q = p;
+    Packed v;
+    if (read_remembered(q, v)) [[likely]] {
+        while (*q == ' ')
+            ++q;
+        if (s_levels.level[*q] == LEVEL_NONE) [[likely]] {
+            p = q;
+            return v;
+        }
+    }
+    return expression(p, LEVEL_OR);
+}
+
+}
+
 Value eval_factor(uint8_t const*& p)
 {
-    return unpack(eval_factor_packed(p));
+    return unpack(factor(p));
 }
 
 Number eval_factor_numeric(uint8_t const*& p)
 {
-    Packed v = eval_factor_packed(p);
+    Packed v = factor(p);
     if (packed_is_string(v)) [[unlikely]]
         raise(Error::TypeMismatch);
     return packed_number(v);
@@ -696,7 +898,7 @@ Number eval_factor_numeric(uint8_t const*& p)
 
 int32_t eval_factor_integer(uint8_t const*& p)
 {
-    Packed v = eval_factor_packed(p);
+    Packed v = factor(p);
     if (packed_is_integer(v)) [[likely]]
         return int32_t(uint32_t(v));
     if (packed_is_string(v))
@@ -706,7 +908,7 @@ int32_t eval_factor_integer(uint8_t const*& p)
 
 StringRef eval_factor_string(uint8_t const*& p)
 {
-    Packed v = eval_factor_packed(p);
+    Packed v = factor(p);
     if (!packed_is_string(v)) [[unlikely]]
         raise(Error::TypeMismatch);
     return packed_string(v);
@@ -714,7 +916,7 @@ StringRef eval_factor_string(uint8_t const*& p)
 
 Value eval_bracket(uint8_t const*& p)
 {
-    Packed v = eval_binary(p, LEVEL_OR);
+    Packed v = expression(p, LEVEL_OR);
     if (*p != ')') [[unlikely]]
         raise(Error::MissingBracket);
     ++p;
@@ -723,17 +925,17 @@ Value eval_bracket(uint8_t const*& p)
 
 Packed eval_expression_packed(uint8_t const*& p)
 {
-    return eval_binary(p, LEVEL_OR);
+    return whole_expression(p);
 }
 
 Value eval_expression(uint8_t const*& p)
 {
-    return unpack(eval_binary(p, LEVEL_OR));
+    return unpack(whole_expression(p));
 }
 
 Number eval_numeric(uint8_t const*& p)
 {
-    Packed v = eval_binary(p, LEVEL_OR);
+    Packed v = whole_expression(p);
     if (packed_is_string(v)) [[unlikely]]
         raise(Error::TypeMismatch);
     return packed_number(v);
@@ -741,7 +943,7 @@ Number eval_numeric(uint8_t const*& p)
 
 int32_t eval_integer(uint8_t const*& p)
 {
-    Packed v = eval_binary(p, LEVEL_OR);
+    Packed v = whole_expression(p);
     if (packed_is_integer(v)) [[likely]]
         return int32_t(uint32_t(v));
     if (packed_is_string(v))
@@ -751,7 +953,7 @@ int32_t eval_integer(uint8_t const*& p)
 
 StringRef eval_string(uint8_t const*& p)
 {
-    Packed v = eval_binary(p, LEVEL_OR);
+    Packed v = whole_expression(p);
     if (!packed_is_string(v)) [[unlikely]]
         raise(Error::TypeMismatch);
     return packed_string(v);

@@ -12,6 +12,8 @@
 
 namespace zub {
 
+TextSlot g_text_slots[TEXT_SLOTS];
+
 namespace {
 
 constexpr uint32_t PAGE_BYTES = 4096;
@@ -70,32 +72,61 @@ uint8_t* list_head(uint8_t c)
     return g_variable_block + vb::LIST_HEADS + 4 * index;
 }
 
-// Looked-up names remembered by the text address of their first character,
-// so hot loops do not walk the lists again. An entry never moves and lists
-// only grow at their ends, so a hit stays right until the CLEAR operation
-// empties the heap or the text itself changes. Only program and library text
-// (at or above PAGE's usual place) is remembered: strings tokenised for EVAL
-// in the workspace are rewritten all the time.
-struct CacheSlot {
-    uint8_t const* key;
-    uint8_t* value;   // the entry's value field
-    uint8_t length;   // text bytes of the name, suffix and "(" included
-    uint8_t kind;     // 4, 5 or 129
-    bool array;
-};
-
-constexpr uint32_t CACHE_SLOTS = 2048;
-CacheSlot s_cache[CACHE_SLOTS];
-
-inline CacheSlot& cache_slot(uint8_t const* p)
-{
-    return s_cache[uintptr_t(p) & (CACHE_SLOTS - 1)];
-}
-
 inline bool cacheable(uint8_t const* p)
 {
     uint32_t first = g_memory.base + WORKSPACE_SIZE;
     return uint32_t(uintptr_t(p)) - first < RESERVED_SIZE - WORKSPACE_SIZE;
+}
+
+// The bytes a constant reads from, one set per slot.
+uint8_t s_constant_bytes[TEXT_SLOTS][8];
+
+// Sets how [slot] reads as a factor of [kind]: plain or not.
+inline void set_factor_form(TextSlot& slot, uint8_t kind, bool plain)
+{
+    slot.mask = kind == lvalue_kind::INTEGER ? 0 : 0xFF;
+    slot.tag = !plain ? NOT_FACTOR : kind == lvalue_kind::STRING ? STRING_TAG : 0;
+}
+
+// Whether the name at [p] of [length] bytes, of [kind], reads as a plain
+// factor: not an array, and no indirection after a numeric name.
+bool plain_name(uint8_t const* p, uint8_t length, uint8_t kind, bool array)
+{
+    if (array)
+        return false;
+    if (kind == lvalue_kind::STRING)
+        return true;
+    uint8_t following = p[length];
+    return following != '?' && following != '!';
+}
+
+// Remembers the name at [p] as the variable whose value field is [value].
+void remember_name(uint8_t const* p, uint8_t* value, uint8_t length, uint8_t kind, bool array)
+{
+    if (!cacheable(p))
+        return;
+    TextSlot& slot = text_slot(p);
+    slot.key = p;
+    slot.value = value;
+    slot.length = length;
+    slot.kind = uint8_t(array ? kind | lvalue_kind::WHOLE_ARRAY : kind);
+    set_factor_form(slot, kind, plain_name(p, length, kind, array));
+}
+
+// True when [slot] holds the name at [p] (not a constant).
+inline bool remembered_name(TextSlot const& slot, uint8_t const* p)
+{
+    return slot.key == p && slot.kind != 0;
+}
+
+inline uint8_t slot_kind(TextSlot const& slot)
+{
+    return uint8_t(slot.kind & ~lvalue_kind::WHOLE_ARRAY);
+}
+
+inline bool slot_array(TextSlot const& slot)
+{
+    return (slot.kind & lvalue_kind::WHOLE_ARRAY) != 0;
 }
 
 // The result of walking a list: the entry's value field, or the link field
@@ -171,7 +202,16 @@ Lvalue subscript_array(uint8_t* value, uint8_t kind, uint8_t const*& p)
     uint32_t index = 0;
     for (uint32_t d = 0;; ++d) {
         uint32_t size = load32(sizes + 4 * d);
-        uint32_t subscript = uint32_t(eval_integer(p));
+        // A subscript is most often a remembered integer alone.
+        uint32_t subscript;
+        uint8_t const* q = p;
+        Packed v;
+        if (read_remembered(q, v) && packed_is_integer(v) && (*q == ')' || *q == ',')) [[likely]] {
+            subscript = uint32_t(v);
+            p = q;
+        } else {
+            subscript = uint32_t(eval_integer(p));
+        }
         if (subscript >= size) [[unlikely]]
             raise(Error::BadSubscript);
         index = index * size + subscript;
@@ -246,10 +286,10 @@ LookupResult lookup(uint8_t const*& p, Access access, Lvalue& out, Walk& walk)
         out = (*p == '?' || *p == '!') ? binary_indirection(lv, p, access) : lv;
         return LookupResult::Found;
     }
-    CacheSlot& slot = cache_slot(p);
-    if (slot.key == p) [[likely]] {
+    TextSlot const& slot = text_slot(p);
+    if (remembered_name(slot, p)) [[likely]] {
         p += slot.length;
-        out = finish_found(slot.value, slot.kind, slot.array, p, access);
+        out = finish_found(slot.value, slot_kind(slot), slot_array(slot), p, access);
         return LookupResult::Found;
     }
     uint8_t* head = c == '@' ? system_list_head() : list_head(c);
@@ -258,8 +298,7 @@ LookupResult lookup(uint8_t const*& p, Access access, Lvalue& out, Walk& walk)
     walk = walk_list(head, p);
     if (!walk.value)
         return LookupResult::Missing;
-    if (cacheable(p))
-        slot = CacheSlot { p, walk.value, walk.length, walk.kind, walk.array };
+    remember_name(p, walk.value, walk.length, walk.kind, walk.array);
     p += walk.length;
     out = finish_found(walk.value, walk.kind, walk.array, p, access);
     return LookupResult::Found;
@@ -302,8 +341,7 @@ uint8_t* create_entry(uint8_t const*& p, uint8_t* link, uint8_t& kind, bool& arr
     std::memset(entry + 5 + tail, 0, value_size);
     store32(link, free);
     set_vb_word(vb::FREE, end);
-    if (cacheable(start))
-        cache_slot(start) = CacheSlot { start, entry + 5 + tail, uint8_t(tail + 1), kind, array };
+    remember_name(start, entry + 5 + tail, uint8_t(tail + 1), kind, array);
     p = q;
     return entry + 5 + tail;
 }
@@ -424,8 +462,19 @@ std::optional<Lvalue> lookup_variable(uint8_t const*& p, Access access)
     return std::nullopt;
 }
 
-Lvalue get_lvalue_or_create(uint8_t const*& p)
+Lvalue get_lvalue_or_create_slow(uint8_t const*& p)
 {
+    // A remembered array element needs no lookup.
+    TextSlot const& slot = text_slot(p);
+    if (remembered_name(slot, p)) [[likely]] {
+        if (slot_array(slot)) {
+            p += slot.length;
+            Lvalue lv = subscript_array(slot.value, slot_kind(slot), p);
+            if (!is_whole_array(lv) && (*p == '?' || *p == '!') && lv.kind != lvalue_kind::STRING) [[unlikely]]
+                return binary_indirection(lv, p, Access::Write);
+            return lv;
+        }
+    }
     Lvalue lv;
     Walk walk;
     switch (lookup(p, Access::Write, lv, walk)) {
@@ -512,14 +561,14 @@ inline Packed load_packed(Lvalue lv)
 
 Packed read_variable(uint8_t const*& p)
 {
-    // A remembered name read as a plain value is the common case: no
-    // subscripts, no indirection after it.
-    CacheSlot const& slot = cache_slot(p);
-    if (slot.key == p) [[likely]] {
+    // A remembered name: a plain variable is read by the evaluator itself,
+    // so here it is mostly an array element.
+    TextSlot const& slot = text_slot(p);
+    if (remembered_name(slot, p)) [[likely]] {
         uint8_t const* q = p + slot.length;
-        if (slot.array) {
+        if (slot_array(slot)) {
             p = q;
-            Lvalue element = subscript_array(slot.value, slot.kind, p);
+            Lvalue element = subscript_array(slot.value, slot_kind(slot), p);
             if (is_whole_array(element)) [[unlikely]]
                 raise(Error::BadUseOfArray);
             if ((*p == '?' || *p == '!') && element.kind != lvalue_kind::STRING) [[unlikely]]
@@ -528,7 +577,7 @@ Packed read_variable(uint8_t const*& p)
         }
         if (*q != '?' && *q != '!') [[likely]] {
             p = q;
-            return load_packed(make_lvalue(slot.kind, slot.value));
+            return load_packed(make_lvalue(slot_kind(slot), slot.value));
         }
     }
     Lvalue lv;
@@ -601,7 +650,7 @@ void store_string(Lvalue lv, StringRef s)
     }
 }
 
-void store_packed(Lvalue lv, Packed v)
+void store_packed_slow(Lvalue lv, Packed v)
 {
     if (lv.kind == lvalue_kind::INTEGER && packed_is_integer(v)) [[likely]] {
         note_text_write(lv.address);
@@ -641,19 +690,30 @@ uint32_t array_element_count(uint8_t const* descriptor)
     return count;
 }
 
-void note_text_write(uint8_t const* address)
-{
-    // The program lies between base and TOP (PAGE may be anywhere from base
-    // on), installed libraries at HIMEM and above.
-    uint32_t a = uint32_t(uintptr_t(address));
-    uint32_t base = g_memory.base;
-    if (a - base < vb_word(vb::TOP) - base || (a >= vb_word(vb::HIMEM) && a - base < RESERVED_SIZE)) [[unlikely]]
-        invalidate_lookup_cache();
-}
-
 void invalidate_lookup_cache()
 {
-    std::memset(s_cache, 0, sizeof s_cache);
+    std::memset(static_cast<void*>(g_text_slots), 0, sizeof g_text_slots);
+}
+
+void remember_constant(uint8_t const* start, uint8_t const* end, Packed value)
+{
+    if (!cacheable(start) || end - start > 255)
+        return;
+    TextSlot& slot = text_slot(start);
+    uint8_t* bytes = s_constant_bytes[&slot - g_text_slots];
+    uint32_t high = uint32_t(value >> 32);
+    store32(bytes, uint32_t(value));
+    bytes[4] = uint8_t(high);
+    slot.key = start;
+    slot.value = bytes;
+    slot.length = uint8_t(end - start);
+    slot.kind = 0;
+    set_factor_form(slot, high >= STRING_TAG ? lvalue_kind::STRING : high != 0 ? lvalue_kind::NUMBER : lvalue_kind::INTEGER, true);
+}
+
+void remember_static(uint8_t const* p)
+{
+    remember_name(p, g_variable_block + 4 * (p[0] - '@'), 2, lvalue_kind::INTEGER, false);
 }
 
 void clear_variables()

@@ -13,6 +13,7 @@
 // Array descriptor: the dimension count (1 byte), each dimension's size
 // (bound + 1, 4 bytes each), then the elements in row-major order.
 
+#include "engine/memory.h"
 #include "values/evaluator.h"
 
 #include <cstdint>
@@ -61,6 +62,94 @@ inline bool is_string_kind(uint8_t kind)
     return (kind & 0x80) != 0;
 }
 
+// Forgets the remembered lookups of text positions. Called by the CLEAR
+// operation; also needed by anything that rewrites program text in memory
+// other than through indirection (file loads into the program area).
+void invalidate_lookup_cache();
+
+// Called before bytes at [address] are written through an lvalue: a write
+// into program or library text forgets the remembered lookups, whose names
+// and constants that text may have held. The program lies between base and
+// TOP (PAGE may be anywhere from base on), installed libraries at HIMEM and
+// above.
+inline void note_text_write(uint8_t const* address)
+{
+    uint32_t a = uint32_t(uintptr_t(address));
+    uint32_t base = g_memory.base;
+    if (a - base < vb_word(vb::TOP) - base || (a >= vb_word(vb::HIMEM) && a - base < RESERVED_SIZE)) [[unlikely]]
+        invalidate_lookup_cache();
+}
+
+// Remembered text positions. A name that was looked up, or a constant that
+// was read, is remembered by the text address of its first character, so
+// hot loops neither walk the variable lists nor read digits again. An entry
+// never moves and lists only grow at their ends, so a remembered name stays
+// right until the CLEAR operation empties the heap; a write into the
+// program's text forgets everything (note_text_write). Only program and
+// library text is remembered: strings tokenised for EVAL in the workspace
+// are rewritten all the time.
+//
+// How a remembered position reads as a factor. A plain variable (no
+// subscripts, no indirection after it) or a constant reads the five bytes
+// at the slot's value address at once, as one branch-free step: the low
+// word is the first four; the high word is the fifth masked by [mask] (0
+// for an integer's, whose fifth byte is not its own) and with [tag] added
+// (0x100 for a string, whose five bytes are its address and length as in a
+// descriptor). Any other name has the tag NOT_FACTOR and takes the general
+// path.
+struct TextSlot {
+    uint8_t const* key;   // the text address; null for an empty slot
+    uint8_t* value;       // a name's value field, or the slot's constant bytes
+    uint8_t length;       // the text bytes taken: the name with its suffix and "(", or the constant
+    uint8_t kind;         // the lvalue kind; 0 for a constant; WHOLE_ARRAY added for an array name
+    uint8_t mask;
+    uint16_t tag;
+};
+static_assert(sizeof(TextSlot) == 16);
+
+constexpr uint16_t STRING_TAG = 0x100;
+constexpr uint16_t NOT_FACTOR = 0x200;
+
+constexpr uint32_t TEXT_SLOTS = 2048;
+extern TextSlot g_text_slots[TEXT_SLOTS];
+
+inline TextSlot& text_slot(uint8_t const* p)
+{
+    return g_text_slots[uintptr_t(p) & (TEXT_SLOTS - 1)];
+}
+
+// Reads the remembered constant or plain variable at [p] (after any spaces)
+// as a factor: its value in [v], with [p] moved past it, after the room
+// check every factor makes unless [room] is false (the caller knows it
+// passes); the native stack check is not needed, as such a factor cannot
+// recurse. False, [p] unmoved, when the text at [p] is not remembered so.
+[[gnu::always_inline]] inline bool read_remembered(uint8_t const*& p, Packed& v, bool room = true)
+{
+    uint8_t const* t = p;
+    while (*t == ' ')
+        ++t;
+    TextSlot const& slot = text_slot(t);
+    if (slot.key != t) [[unlikely]]
+        return false;
+    uint8_t const* value = slot.value;
+    uint32_t high = (value[4] & slot.mask) | slot.tag;
+    if (high >= NOT_FACTOR) [[unlikely]]
+        return false;
+    if (room)
+        check_room();
+    uint32_t low;
+    std::memcpy(&low, value, 4);
+    p = t + slot.length;
+    v = uint64_t(high) << 32 | low;
+    return true;
+}
+
+// Remembers [value] as the constant whose text runs from [start] to [end].
+void remember_constant(uint8_t const* start, uint8_t const* end, Packed value);
+
+// Remembers the static integer named at [p] as a plain factor.
+void remember_static(uint8_t const* p);
+
 // Name characters: letters, digits, "_", the backquote and "@".
 bool is_name_character(uint8_t c);
 
@@ -73,11 +162,22 @@ enum class Access : uint8_t { Read, Write };
 // not a name: empty, with [p] unmoved.
 std::optional<Lvalue> lookup_variable(uint8_t const*& p, Access access = Access::Write);
 
+
 // Looks up the variable at [p] as an assignment target, creating it when it
 // does not exist. A text that cannot be a variable raises "Syntax error", as
 // does a new "@" name; subscripting a newly created array raises "Bad use of
 // array".
-Lvalue get_lvalue_or_create(uint8_t const*& p);
+Lvalue get_lvalue_or_create_slow(uint8_t const*& p);
+
+inline Lvalue get_lvalue_or_create(uint8_t const*& p)
+{
+    TextSlot const& slot = text_slot(p);
+    if (slot.key == p && slot.kind != 0 && slot.tag < NOT_FACTOR) [[likely]] {
+        p += slot.length;
+        return make_lvalue(slot.kind, slot.value);
+    }
+    return get_lvalue_or_create_slow(p);
+}
 
 // Finds the array named at [p] (a name ending in "(") without evaluating
 // subscripts, creating it when it does not exist; [p] moves past the "(".
@@ -108,7 +208,22 @@ Value load_value(Lvalue lv);
 void store_value(Lvalue lv, Value const& v);
 
 // Stores the packed value [v] at [lv], as store_value does.
-void store_packed(Lvalue lv, Packed v);
+void store_packed_slow(Lvalue lv, Packed v);
+
+inline void store_packed(Lvalue lv, Packed v)
+{
+    if (lv.kind == lvalue_kind::INTEGER && packed_is_integer(v)) [[likely]] {
+        note_text_write(lv.address);
+        std::memcpy(lv.address, &v, 4);
+        return;
+    }
+    if (lv.kind == lvalue_kind::NUMBER && !packed_is_string(v)) {
+        std::memcpy(lv.address, &v, 4);
+        lv.address[4] = uint8_t(v >> 32);
+        return;
+    }
+    store_packed_slow(lv, v);
+}
 
 // Stores [n] at a numeric [lv]: 5 bytes as they are, to_integer for kind 4,
 // its low byte for kind 0.
@@ -142,15 +257,7 @@ inline uint32_t element_size(uint8_t kind)
 // heads and the FN and PROC heads become 0. The static variables stay.
 void clear_variables();
 
-// Forgets the remembered lookups of text positions. Called by the CLEAR
-// operation; also needed by anything that rewrites program text in memory
-// other than through indirection (file loads into the program area).
-void invalidate_lookup_cache();
 
-// Called before bytes at [address] are written through an lvalue: a write
-// into program or library text forgets the remembered lookups, whose names
-// that text may have held.
-void note_text_write(uint8_t const* address);
 
 // Builds the preset system-variable list at variable block offset 824: the
 // links, the names and the values of @hfile%( and @vdu%. The other values
