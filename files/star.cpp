@@ -83,27 +83,6 @@ bool read_on_off(uint8_t const* p)
     return read_hexadecimal(p) == 0;
 }
 
-// Translates the bar escape at [p] (just after the bar) within [end]:
-// "|!c" is c's translation plus 128, "|c" for c from 63 to 95 is c XOR 64,
-// any other "|c" is c. A bar with nothing after it stands for itself.
-uint8_t translate_escape(uint8_t const*& p, uint8_t const* end)
-{
-    if (p >= end)
-        return '|';
-    uint8_t c = *p++;
-    if (c == '!') {
-        if (p >= end)
-            return uint8_t('!' | 0x80);
-        c = *p++;
-        if (c == '|')
-            return uint8_t(translate_escape(p, end) | 0x80);
-        return uint8_t(c | 0x80);
-    }
-    if (c >= 63 && c <= 95)
-        return uint8_t(c ^ 64);
-    return c;
-}
-
 // A file or directory name: quoted, or up to the next space; bar escapes
 // translated; spaces after it skipped.
 std::string read_name(uint8_t const*& p)
@@ -402,6 +381,24 @@ void cancel_redirection()
 {
     s_output_channel = 0;
     s_input_channel = 0;
+}
+
+uint8_t translate_escape(uint8_t const*& p, uint8_t const* end)
+{
+    if (p >= end)
+        return '|';
+    uint8_t c = *p++;
+    if (c == '!') {
+        if (p >= end)
+            return uint8_t('!' | 0x80);
+        c = *p++;
+        if (c == '|')
+            return uint8_t(translate_escape(p, end) | 0x80);
+        return uint8_t(c | 0x80);
+    }
+    if (c >= 63 && c <= 95)
+        return uint8_t(c ^ 64);
+    return c;
 }
 
 }

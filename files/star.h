@@ -24,4 +24,10 @@ uint8_t input_channel();
 // Cancels *OUTPUT and *INPUT redirection (end of run, untrapped error).
 void cancel_redirection();
 
+// Translates the bar escape at [p] (just after a bar), reading no further
+// than [end]: "|!c" is c's translation plus 128, "|c" for c from 63 to 95
+// is c XOR 64, any other "|c" is c. A bar with nothing after it stands for
+// itself, so the translation never reads past the text.
+uint8_t translate_escape(uint8_t const*& p, uint8_t const* end);
+
 }

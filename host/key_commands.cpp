@@ -4,6 +4,7 @@
 
 #include "engine/errors.h"
 #include "engine/memory.h"
+#include "files/star.h"
 
 #include <cstring>
 
@@ -67,28 +68,6 @@ uint32_t key_area_end(uint8_t const* area)
         offset += 1 + area[offset];
     }
     return offset <= KEY_AREA ? offset : 0;
-}
-
-// Translates the bar escape at [p] (just after a bar), reading no further
-// than [end]: "|!c" is c's translation plus 128, "|c" for c from 63 to 95
-// is c XOR 64, any other "|c" is c. A bar with nothing after it stands for
-// itself, so the translation never reads past the string.
-uint8_t translate_escape(uint8_t const*& p, uint8_t const* end)
-{
-    if (p >= end)
-        return '|';
-    uint8_t c = *p++;
-    if (c == '!') {
-        if (p >= end)
-            return uint8_t('!' | 0x80);
-        c = *p++;
-        if (c == '|')
-            return uint8_t(translate_escape(p, end) | 0x80);
-        return uint8_t(c | 0x80);
-    }
-    if (c >= 63 && c <= 95)
-        return uint8_t(c ^ 64);
-    return c;
 }
 
 }
