@@ -7,38 +7,8 @@
 set -u
 engine="$(realpath "$1")"
 
-for tool in Xvfb xdotool xwininfo; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed"
-        exit 0
-    fi
-done
-
-work="$(mktemp -d)"
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/screen.txt" ] && { echo "screen text:"; cat "$work/screen.txt"; }
-    exit 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
-unset ZUBRUN_HEADLESS
+tools=(Xvfb xdotool xwininfo)
+source "$(dirname "${BASH_SOURCE[0]}")/x-display.bash"
 
 cat > "$work/keys.bas" <<'EOF'
 VDU 22,3
@@ -57,14 +27,7 @@ EOF
 (cd "$work" && exec "$engine" --dump-text screen.txt --snapshot screen.png keys.bas </dev/null >"$work/stdout" 2>"$work/stderr") &
 app_pid=$!
 
-window=""
-for _ in $(seq 50); do
-    window="$(xdotool search --name '^keys\.bas$' 2>/dev/null | head -1)"
-    [ -n "$window" ] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "zubrun ended before its window appeared: $(cat "$work/stderr")"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled keys.bas"
+find_window '^keys\.bas$'
 # The window may be made again once while the host sets up its drawing, so
 # it is looked for again once the program is under way.
 sleep 0.5
@@ -90,18 +53,7 @@ sleep 0.5
 # The end of the run waits for Escape to close the window.
 press Escape
 
-status=""
-for _ in $(seq 50); do
-    if ! kill -0 "$app_pid" 2>/dev/null; then
-        wait "$app_pid"
-        status=$?
-        app_pid=""
-        break
-    fi
-    sleep 0.1
-done
-[ -n "$status" ] || fail "zubrun did not exit within 5 seconds of Escape"
-[ "$status" -eq 0 ] || fail "exit code $status: $(cat "$work/stderr")"
+wait_for_exit
 [ -f "$work/screen.txt" ] || fail "no screen text written"
 
 # Each argument is an extended regular expression for a whole line.
