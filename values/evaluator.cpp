@@ -4,6 +4,7 @@
 #include "engine/memory.h"
 #include "program/tokens.h"
 #include "values/functions.h"
+#include "values/real.h"
 #include "values/strings.h"
 #include "values/variables.h"
 
@@ -323,13 +324,27 @@ inline Packed packed_truth(bool b)
     bool integers = (uint32_t(a >> 32) | uint32_t(b >> 32)) == 0;
     int32_t x = int32_t(uint32_t(a));
     int32_t y = int32_t(uint32_t(b));
+    int32_t r;
     switch (op) {
     case Operator::Plus:
-        return add_packed(a, b);
+        if (integers && !__builtin_add_overflow(x, y, &r)) [[likely]]
+            return pack_integer(r);
+        if (!integers)
+            return real::add(real::form(a), real::form(b));
+        return add_packed_slow(a, b);
     case Operator::Minus:
-        return subtract_packed(a, b);
+        if (integers && !__builtin_sub_overflow(x, y, &r)) [[likely]]
+            return pack_integer(r);
+        if (!integers)
+            return real::subtract(real::form(a), real::form(b));
+        return subtract_packed_slow(a, b);
     case Operator::Times:
-        return multiply_packed(a, b);
+        // An integer product only while its magnitude is below 2^31.
+        if (integers && !__builtin_mul_overflow(x, y, &r) && r != INT32_MIN) [[likely]]
+            return pack_integer(r);
+        if (!integers)
+            return real::multiply(real::form(a), real::form(b));
+        return multiply_packed_slow(a, b);
     case Operator::Less:
         return packed_truth(integers ? x < y : compare_packed_slow(a, b) < 0);
     case Operator::Equal:

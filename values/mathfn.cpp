@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/errors.h"
+#include "values/real.h"
 
 namespace zub {
 
@@ -25,62 +26,68 @@ constexpr uint64_t QUARTER_PI_64 = 0xC90FDAA221690000ull;
 constexpr uint64_t LN_2_64 = 0xB17217F7D1CF0000ull;
 
 // Polynomial tables, highest power first, evaluated by horner().
-constexpr Number SINE_TABLE[] = {
-    { 0x3611A8B7, 0x6D }, // 2.71303923E-6
-    { 0xD005DE26, 0x73 }, // -1.98386117E-4
-    { 0x088880C0, 0x79 }, // 8.33332608E-3
-    { 0xAAAAAA9D, 0x7D }, // -0.166666666
-    { 0x00000000, 0x80 }, // 1
+constexpr Packed SINE_TABLE[] = {
+    real::make(0x3611A8B7, 0x6D), // 2.71303923E-6
+    real::make(0xD005DE26, 0x73), // -1.98386117E-4
+    real::make(0x088880C0, 0x79), // 8.33332608E-3
+    real::make(0xAAAAAA9D, 0x7D), // -0.166666666
+    real::make(0x00000000, 0x80), // 1
 };
 
-constexpr Number COSINE_TABLE[] = {
-    { 0x4C78D571, 0x70 }, // 2.43749627E-5
-    { 0xB60394AF, 0x76 }, // -1.38865652E-3
-    { 0x2AAA9CC8, 0x7B }, // 4.16666149E-2
-    { 0xFFFFFFDD, 0x7E }, // -0.499999996
-    { 0x00000000, 0x80 }, // 1
+constexpr Packed COSINE_TABLE[] = {
+    real::make(0x4C78D571, 0x70), // 2.43749627E-5
+    real::make(0xB60394AF, 0x76), // -1.38865652E-3
+    real::make(0x2AAA9CC8, 0x7B), // 4.16666149E-2
+    real::make(0xFFFFFFDD, 0x7E), // -0.499999996
+    real::make(0x00000000, 0x80), // 1
 };
 
 // Approximates e^-r for 0 <= r < ln 2.
-constexpr Number EXP_TABLE[] = {
-    { 0x942E4072, 0x73 }, // -1.413161E-4
-    { 0x2E4F6F65, 0x76 }, // 1.32988200E-3
-    { 0x88026D37, 0x79 }, // -8.30135980E-3
-    { 0x2AA0E512, 0x7B }, // 4.16573475E-2
-    { 0xAAAA4F14, 0x7D }, // -0.166665302
-    { 0x7FFFFD56, 0x7E }, // 0.499999921
-    { 0xFFFFFFFE, 0x7F }, // -1.0
-    { 0x00000000, 0x80 }, // 1
+constexpr Packed EXP_TABLE[] = {
+    real::make(0x942E4072, 0x73), // -1.413161E-4
+    real::make(0x2E4F6F65, 0x76), // 1.32988200E-3
+    real::make(0x88026D37, 0x79), // -8.30135980E-3
+    real::make(0x2AA0E512, 0x7B), // 4.16573475E-2
+    real::make(0xAAAA4F14, 0x7D), // -0.166665302
+    real::make(0x7FFFFD56, 0x7E), // 0.499999921
+    real::make(0xFFFFFFFE, 0x7F), // -1.0
+    real::make(0x00000000, 0x80), // 1
 };
 
-constexpr Number LN_TABLE[] = {
-    { 0x74FBCC48, 0x7D }, // 0.239241783
-    { 0x11FFAEAF, 0x7E }, // 0.285153827
-    { 0x4CCDD98C, 0x7E }, // 0.400008009
-    { 0x2AAAA9E3, 0x7F }, // 0.66666662
-    { 0x00000000, 0x81 }, // 2
+constexpr Packed LN_TABLE[] = {
+    real::make(0x74FBCC48, 0x7D), // 0.239241783
+    real::make(0x11FFAEAF, 0x7E), // 0.285153827
+    real::make(0x4CCDD98C, 0x7E), // 0.400008009
+    real::make(0x2AAAA9E3, 0x7F), // 0.66666662
+    real::make(0x00000000, 0x81), // 2
 };
 
-constexpr Number ATN_TABLE[] = {
-    { 0x37D8F335, 0x7B }, // 4.48846340E-2
-    { 0xAAB96B91, 0x7C }, // -8.33614734E-2
-    { 0x619741DE, 0x7C }, // 0.110151782
-    { 0x92379D7B, 0x7D }, // -0.14279028
-    { 0x4CCC2A5A, 0x7D }, // 0.199997579
-    { 0xAAAAA95C, 0x7E }, // -0.333333294
-    { 0x00000000, 0x80 }, // 1
+constexpr Packed ATN_TABLE[] = {
+    real::make(0x37D8F335, 0x7B), // 4.48846340E-2
+    real::make(0xAAB96B91, 0x7C), // -8.33614734E-2
+    real::make(0x619741DE, 0x7C), // 0.110151782
+    real::make(0x92379D7B, 0x7D), // -0.14279028
+    real::make(0x4CCC2A5A, 0x7D), // 0.199997579
+    real::make(0xAAAAA95C, 0x7E), // -0.333333294
+    real::make(0x00000000, 0x80), // 1
 };
 
 // Horner's rule: r = c0*z, then r = (r + ci)*z for the middle coefficients,
-// then r + cn for the last.
+// then r + cn for the last. [z] and every partial result are real form or
+// integer 0, so the real operations serve without a call per step.
 template<size_t N>
-Number horner(Number const (&table)[N], Number z)
+Packed horner(Packed const (&table)[N], Packed z)
 {
-    Number r = multiply(table[0], z);
+    Packed r = real::multiply(table[0], z);
     for (size_t i = 1; i + 1 < N; ++i)
-        r = multiply(add(r, table[i]), z);
-    return add(r, table[N - 1]);
+        r = real::multiply(real::add(r, table[i]), z);
+    return real::add(r, table[N - 1]);
 }
+
+// The packed forms of constants used as operands.
+constexpr Packed ONE_PACKED = real::make(0x00000000, 0x80);
+constexpr Packed LN_2_PACKED = real::make(0x317217F8, 0x7F);
+constexpr Packed SQUARE_ROOT_2_PACKED = real::make(0x3504F333, 0x80);
 
 // [x] with its exponent moved by [delta], with the range rules of the
 // arithmetic: "Number too big" above 255, integer 0 below 1.
@@ -161,13 +168,14 @@ Number sine(Number x, unsigned octant_offset)
         r = normalise(false, 127, remainder);
     }
     octant &= 7;
-    Number square = multiply(r, r);
-    Number result;
+    Packed z = pack_number(r);
+    Packed square = real::multiply(z, z);
+    Packed result;
     if ((octant & 3) == 0 || (octant & 3) == 3)
-        result = multiply(r, horner(SINE_TABLE, square));
+        result = real::multiply(z, horner(SINE_TABLE, square));
     else
         result = horner(COSINE_TABLE, square);
-    return (octant & 4) ? negate(result) : result;
+    return (octant & 4) ? negate(packed_number(result)) : packed_number(result);
 }
 
 }
@@ -244,14 +252,15 @@ Number ln_number(Number x)
         raise(Error::LogarithmRange);
     // x = m * 2^k with m from 1 to 2, moved to sqrt(1/2)..sqrt(2).
     int k = x.exponent - 128;
-    Number m { x.mantissa, 0x80 };
-    if (compare(m, SQUARE_ROOT_2) >= 0) {
-        m.exponent = 0x7F;
+    Packed m = real::make(x.mantissa, 0x80);
+    if (real::compare(m, SQUARE_ROOT_2_PACKED) >= 0) {
+        m = real::make(x.mantissa, 0x7F);
         ++k;
     }
-    Number z = divide(subtract(m, ONE), add(m, ONE));
-    Number result = multiply(z, horner(LN_TABLE, multiply(z, z)));
-    return add(result, multiply(make_integer(k), LN_2));
+    Packed z = real::divide(real::subtract(m, ONE_PACKED), real::add(m, ONE_PACKED));
+    Packed result = real::multiply(z, horner(LN_TABLE, real::multiply(z, z)));
+    Packed offset = real::multiply(real::from_integer(pack_integer(k)), LN_2_PACKED);
+    return packed_number(real::add(result, offset));
 }
 
 Number log_number(Number x)
@@ -278,20 +287,26 @@ Number exp_number(Number x)
         else if (shift > -64)
             magnitude = mantissa >> -shift;
     }
-    // |x| = q * ln 2 + r with 0 <= r < ln 2, ln 2 taken to 56 bits.
+    // |x| = q * ln 2 + r with 0 <= r < ln 2, ln 2 taken to 56 bits. The
+    // quotient is estimated in floating point and corrected, which is
+    // exact and far cheaper than a 64-bit division.
     constexpr uint64_t ln_2 = LN_2_64 >> 8;
-    uint32_t q = uint32_t(magnitude / ln_2);
-    if (q >= 128) {
+    if (magnitude >= 128 * ln_2) {
         if (negative)
             return Number {};
         raise(Error::ExponentRange);
     }
+    uint32_t q = uint32_t(double(magnitude) / double(ln_2));
+    while (q > 0 && uint64_t(q) * ln_2 > magnitude)
+        --q;
+    while (uint64_t(q + 1) * ln_2 <= magnitude)
+        ++q;
     uint64_t remainder = magnitude - uint64_t(q) * ln_2;
-    Number r = normalise(false, 135, remainder);
-    Number result = horner(EXP_TABLE, r); // e^-r
+    Packed r = real::normalise(false, 135, remainder);
+    Packed result = horner(EXP_TABLE, r); // e^-r
     if (!negative)
-        result = divide(ONE, result);
-    return scale_binary(result, negative ? -int(q) : int(q));
+        result = real::divide(ONE_PACKED, result);
+    return scale_binary(packed_number(result), negative ? -int(q) : int(q));
 }
 
 Number sin_number(Number x)
@@ -317,17 +332,18 @@ Number atn_number(Number x)
         return x;
     bool negative = x.is_negative();
     Number a { x.mantissa & ~MANTISSA_TOP, x.exponent };
-    Number result;
+    Packed result;
     if (compare(a, TAN_PI_8) < 0) {
-        result = multiply(a, horner(ATN_TABLE, multiply(a, a)));
+        Packed t = pack_number(a);
+        result = real::multiply(t, horner(ATN_TABLE, real::multiply(t, t)));
     } else if (compare(a, TAN_3PI_8) > 0) {
-        Number t = divide(ONE, a);
-        result = subtract(HALF_PI, multiply(t, horner(ATN_TABLE, multiply(t, t))));
+        Packed t = pack_number(divide(ONE, a));
+        result = real::subtract(pack_number(HALF_PI), real::multiply(t, horner(ATN_TABLE, real::multiply(t, t))));
     } else {
-        Number t = divide(subtract(a, ONE), add(a, ONE));
-        result = add(QUARTER_PI, multiply(t, horner(ATN_TABLE, multiply(t, t))));
+        Packed t = pack_number(divide(subtract(a, ONE), add(a, ONE)));
+        result = real::add(pack_number(QUARTER_PI), real::multiply(t, horner(ATN_TABLE, real::multiply(t, t))));
     }
-    return negative ? negate(result) : result;
+    return negative ? negate(packed_number(result)) : packed_number(result);
 }
 
 Number asn_number(Number x)

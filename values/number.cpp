@@ -1,4 +1,5 @@
 #include "values/number.h"
+#include "values/real.h"
 
 #include <cmath>
 
@@ -55,152 +56,14 @@ constexpr Number s_powers_of_ten[39] = {
 
 constexpr Number ONE = { 0, 0x80 };
 
-// The parts of a packed Number.
-inline uint32_t mantissa_of(Packed v)
-{
-    return uint32_t(v);
-}
-
-inline uint32_t exponent_of(Packed v)
-{
-    return uint32_t(v >> 32);
-}
-
-inline Packed make_packed(uint32_t mantissa, uint32_t exponent)
-{
-    return uint64_t(exponent) << 32 | mantissa;
-}
+using real::exponent_of;
+using real::mantissa_of;
+using real::pack;
+using real::round_pack;
 
 inline uint32_t restored(Number n)
 {
     return n.mantissa | MANTISSA_TOP;
-}
-
-inline Packed pack(bool negative, int exponent, uint32_t mantissa)
-{
-    return make_packed((mantissa & ~MANTISSA_TOP) | (negative ? MANTISSA_TOP : 0), uint32_t(exponent));
-}
-
-// Rounds and packs: the body of round_real, inline for the operations here.
-inline Packed round_pack(bool negative, int exponent, uint32_t mantissa, uint32_t guard)
-{
-    if (guard > MANTISSA_TOP) {
-        if (++mantissa == 0) [[unlikely]] {
-            mantissa = MANTISSA_TOP;
-            ++exponent;
-        }
-    } else if (guard == MANTISSA_TOP) {
-        // Exactly half: the lowest bit is set, nothing is added.
-        mantissa |= 1;
-    }
-    if (exponent > 255) [[unlikely]]
-        raise(Error::NumberTooBig);
-    if (exponent < 1) [[unlikely]]
-        return 0;
-    return pack(negative, exponent, mantissa);
-}
-
-Packed normalise_packed(bool negative, int exponent, uint64_t bits)
-{
-    if (bits == 0)
-        return 0;
-    int shift = __builtin_clzll(bits);
-    bits <<= shift;
-    exponent -= shift;
-    if (exponent < 1)
-        return 0;
-    return round_pack(negative, exponent, uint32_t(bits >> 32), uint32_t(bits));
-}
-
-// The real form of the integer-form [v], exactly; integer 0 stays 0.
-inline Packed real_of_integer(Packed v)
-{
-    int32_t value = int32_t(mantissa_of(v));
-    if (value == 0)
-        return 0;
-    uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
-    int shift = __builtin_clz(magnitude);
-    return make_packed(((magnitude << shift) & ~MANTISSA_TOP) | (uint32_t(value) & MANTISSA_TOP),
-        uint32_t(INTEGER_EXPONENT - shift));
-}
-
-inline Packed real_form(Packed v)
-{
-    return exponent_of(v) == 0 ? real_of_integer(v) : v;
-}
-
-// Real addition of two operands that are each real form or integer 0;
-// [flip] inverts the sign of [b] first (subtraction).
-Packed add_real(Packed a, Packed b, uint32_t flip)
-{
-    if (exponent_of(b) == 0)
-        return a;
-    b ^= flip;
-    if (exponent_of(a) == 0)
-        return b;
-
-    uint32_t am = mantissa_of(a), bm = mantissa_of(b);
-    uint32_t ae = exponent_of(a), be = exponent_of(b);
-    // Put the larger magnitude in [a]: with different exponents that is also
-    // the one that is not shifted.
-    if (ae < be || (ae == be && (am << 1) < (bm << 1))) {
-        uint32_t t = am;
-        am = bm;
-        bm = t;
-        t = ae;
-        ae = be;
-        be = t;
-    }
-    bool negative = int32_t(am) < 0;
-    int exponent = int(ae);
-    unsigned shift = ae - be;
-    uint32_t large = am | MANTISSA_TOP;
-    uint32_t small = bm | MANTISSA_TOP;
-    // The smaller operand aligned, the bits shifted out of it forming the
-    // guard word; bits shifted beyond the guard word are lost.
-    uint32_t guard;
-    if (shift == 0) {
-        guard = 0;
-    } else if (shift < 32) {
-        guard = small << (32 - shift);
-        small >>= shift;
-    } else {
-        guard = shift < 64 ? small >> (shift - 32) : 0;
-        small = 0;
-    }
-
-    if ((am ^ bm) < MANTISSA_TOP) {
-        uint32_t sum = large + small;
-        if (sum < large) {
-            // Carry out: one place right, exponent up.
-            guard = (guard >> 1) | (sum << 31);
-            sum = (sum >> 1) | MANTISSA_TOP;
-            ++exponent;
-        }
-        return round_pack(negative, exponent, sum, guard);
-    }
-    // (large:0) - (small:guard), then normalised left.
-    uint32_t low = 0u - guard;
-    uint32_t high = large - small - (guard != 0);
-    if (high & MANTISSA_TOP)
-        return round_pack(negative, exponent, high, low);
-    return normalise_packed(negative, exponent, (uint64_t(high) << 32) | low);
-}
-
-// Real multiplication of two operands that are each real form or integer 0.
-Packed multiply_real(Packed a, Packed b)
-{
-    if (exponent_of(a) == 0 || exponent_of(b) == 0)
-        return 0;
-    uint32_t am = mantissa_of(a), bm = mantissa_of(b);
-    bool negative = (am ^ bm) >= MANTISSA_TOP;
-    uint64_t product = uint64_t(am | MANTISSA_TOP) * (bm | MANTISSA_TOP);
-    int exponent = int(exponent_of(a) + exponent_of(b)) - 128;
-    if (product >> 63)
-        ++exponent;
-    else
-        product <<= 1;
-    return round_pack(negative, exponent, uint32_t(product >> 32), uint32_t(product));
 }
 
 // Divides the 64-bit [high]:[low] by [divisor] where high < divisor, so the
@@ -218,8 +81,45 @@ inline uint32_t divide_wide(uint32_t high, uint32_t low, uint32_t divisor, uint3
 #endif
 }
 
-// Real division of two operands that are each real form or integer 0.
-Packed divide_real(Packed a, Packed b)
+// [base] raised to the magnitude [n] (non-zero) by its bits, from the one
+// below the highest set bit down: square, and multiply by the base where the
+// bit is 1. The ordinary multiply keeps integer results integer.
+Number power_by_bits(Number base, uint32_t n)
+{
+    Number result = base;
+    for (int bit = 30 - __builtin_clz(n); bit >= 0; --bit) {
+        result = multiply(result, result);
+        if ((n >> bit) & 1)
+            result = multiply(result, base);
+    }
+    return result;
+}
+
+// The integral exponent [n] applied to [base] (integer or real).
+Number power_integral(Number base, int32_t n)
+{
+    if (n == 0)
+        return make_integer(1);
+    if (n > 0)
+        return power_by_bits(base, uint32_t(n));
+    return power_by_bits(divide(ONE, base), 0u - uint32_t(n));
+}
+
+}
+
+Packed real::normalise(bool negative, int exponent, uint64_t bits)
+{
+    if (bits == 0)
+        return 0;
+    int shift = __builtin_clzll(bits);
+    bits <<= shift;
+    exponent -= shift;
+    if (exponent < 1)
+        return 0;
+    return round_pack(negative, exponent, uint32_t(bits >> 32), uint32_t(bits));
+}
+
+Packed real::divide(Packed a, Packed b)
 {
     if (exponent_of(b) == 0)
         raise(Error::DivisionByZero);
@@ -256,51 +156,9 @@ Packed divide_real(Packed a, Packed b)
     return pack(negative, exponent, quotient);
 }
 
-// Comparison of two operands that are each real form or integer 0.
-int compare_real(Packed a, Packed b)
-{
-    if (a == b)
-        return 0;
-    uint32_t am = mantissa_of(a), bm = mantissa_of(b);
-    bool a_negative = int32_t(am) < 0;
-    if (a_negative != (int32_t(bm) < 0))
-        return a_negative ? -1 : 1;
-    // Same sign: exponent, then mantissa; integer 0 has exponent 0, the
-    // smallest. Negative values compare the other way round.
-    uint32_t ae = exponent_of(a), be = exponent_of(b);
-    bool a_larger = ae != be ? ae > be : (am << 1) > (bm << 1);
-    return a_larger != a_negative ? 1 : -1;
-}
-
-// [base] raised to the magnitude [n] (non-zero) by its bits, from the one
-// below the highest set bit down: square, and multiply by the base where the
-// bit is 1. The ordinary multiply keeps integer results integer.
-Number power_by_bits(Number base, uint32_t n)
-{
-    Number result = base;
-    for (int bit = 30 - __builtin_clz(n); bit >= 0; --bit) {
-        result = multiply(result, result);
-        if ((n >> bit) & 1)
-            result = multiply(result, base);
-    }
-    return result;
-}
-
-// The integral exponent [n] applied to [base] (integer or real).
-Number power_integral(Number base, int32_t n)
-{
-    if (n == 0)
-        return make_integer(1);
-    if (n > 0)
-        return power_by_bits(base, uint32_t(n));
-    return power_by_bits(divide(ONE, base), 0u - uint32_t(n));
-}
-
-}
-
 Number to_real_slow(Number n)
 {
-    return packed_number(real_of_integer(pack_number(n)));
+    return packed_number(real::from_integer(pack_number(n)));
 }
 
 Number from_unsigned(uint32_t value)
@@ -313,7 +171,7 @@ Number from_unsigned(uint32_t value)
 
 Number normalise(bool negative, int exponent, uint64_t bits)
 {
-    return packed_number(normalise_packed(negative, exponent, bits));
+    return packed_number(real::normalise(negative, exponent, bits));
 }
 
 Number round_real(bool negative, int exponent, uint32_t mantissa, uint32_t guard)
@@ -359,12 +217,12 @@ int32_t floor_integer(Number n)
 
 Packed add_packed_slow(Packed a, Packed b)
 {
-    return add_real(real_form(a), real_form(b), 0);
+    return real::add(real::form(a), real::form(b));
 }
 
 Packed subtract_packed_slow(Packed a, Packed b)
 {
-    return add_real(real_form(a), real_form(b), MANTISSA_TOP);
+    return real::subtract(real::form(a), real::form(b));
 }
 
 Packed multiply_packed_slow(Packed a, Packed b)
@@ -383,12 +241,12 @@ Packed multiply_packed_slow(Packed a, Packed b)
         product <<= shift;
         return pack(negative, INTEGER_EXPONENT + 32 - shift, uint32_t(product >> 32));
     }
-    return multiply_real(real_form(a), real_form(b));
+    return real::multiply(real::form(a), real::form(b));
 }
 
 Packed divide_packed(Packed a, Packed b)
 {
-    return divide_real(real_form(a), real_form(b));
+    return real::divide(real::form(a), real::form(b));
 }
 
 int compare_packed_slow(Packed a, Packed b)
@@ -397,7 +255,7 @@ int compare_packed_slow(Packed a, Packed b)
         int32_t x = int32_t(mantissa_of(a)), y = int32_t(mantissa_of(b));
         return (x > y) - (x < y);
     }
-    return compare_real(real_form(a), real_form(b));
+    return real::compare(real::form(a), real::form(b));
 }
 
 Number power(Number a, Number b)
