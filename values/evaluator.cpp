@@ -299,11 +299,11 @@ inline Packed variable_factor(uint8_t const*& p)
 {
     uint8_t c = *p++;
     if (c == token(Token::Report))
-        return pack(eval_report_string(p));
+        return eval_report_string(p);
     if (c == token(Token::Dim))
-        return pack(eval_dim_function(p));
+        return eval_dim_function(p);
     if (c == token(Token::Tint))
-        return pack(eval_tint_function(p));
+        return eval_tint_function(p);
     raise(Error::SyntaxError);
 }
 
@@ -484,6 +484,16 @@ Packed expression(uint8_t const*& p, uint8_t min_level)
     }                                                                                            \
     while (*q == ' ')                                                                            \
         ++q;                                                                                     \
+    if (remembered_array(q)) {                                                                   \
+        /* An array element: its subscripts may run anything. */                               \
+        if (!room_checked)                                                                       \
+            check_room();                                                                        \
+        p = q;                                                                                   \
+        v = read_variable(p);                                                                    \
+        q = p;                                                                                   \
+        room_checked = false;                                                                    \
+        goto done;                                                                               \
+    }                                                                                            \
     if (*q == '(' && depth + FRAMES_PER_BRACKET <= MAX_PENDING) {                               \
         if (!room_checked)                                                                       \
             check_room();                                                                        \
@@ -865,7 +875,7 @@ Packed eval_factor_packed(uint8_t const*& p)
     }
     case FIRST_FUNCTION_TOKEN ... LAST_FUNCTION_TOKEN: {
         uint8_t const* start = p++;
-        Packed v = pack(eval_function(c, p));
+        Packed v = eval_function(c, p);
         if (constant_function(c))
             remember_constant(start, p, v);
         return v;

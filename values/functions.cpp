@@ -27,7 +27,7 @@ inline bool lower_case_option()
 
 // The one place that answers for the functions this engine does not have
 // yet: they are not a valid factor.
-[[noreturn, gnu::cold]] Value not_built(uint8_t const*&)
+[[noreturn, gnu::cold]] Packed not_built(uint8_t const*&)
 {
     raise(Error::SyntaxError);
 }
@@ -66,30 +66,30 @@ int32_t find_string(StringRef s, StringRef t, uint32_t start)
     return 0;
 }
 
-Value fn_line_number(uint8_t const*& p)
+Packed fn_line_number(uint8_t const*& p)
 {
     uint16_t number = decode_line_number(p);
     p += 3;
-    return integer_value(number);
+    return pack_integer(number);
 }
 
-Value vb_word_value(uint32_t offset)
+Packed vb_word_value(uint32_t offset)
 {
-    return integer_value(int32_t(vb_word(offset)));
+    return pack_integer(int32_t(vb_word(offset)));
 }
 
-Value fn_page(uint8_t const*&) { return vb_word_value(vb::PAGE); }
-Value fn_lomem(uint8_t const*&) { return vb_word_value(vb::LOMEM); }
-Value fn_himem(uint8_t const*&) { return vb_word_value(vb::HIMEM); }
-Value fn_count(uint8_t const*&) { return vb_word_value(vb::COUNT); }
-Value fn_erl(uint8_t const*&) { return integer_value(vb_half(vb::ERL)); }
-Value fn_err(uint8_t const*&) { return integer_value(g_variable_block[vb::ERR]); }
-Value fn_true(uint8_t const*&) { return integer_value(BASIC_TRUE); }
-Value fn_false(uint8_t const*&) { return integer_value(BASIC_FALSE); }
-Value fn_pi(uint8_t const*&) { return number_value(pi_number()); }
+Packed fn_page(uint8_t const*&) { return vb_word_value(vb::PAGE); }
+Packed fn_lomem(uint8_t const*&) { return vb_word_value(vb::LOMEM); }
+Packed fn_himem(uint8_t const*&) { return vb_word_value(vb::HIMEM); }
+Packed fn_count(uint8_t const*&) { return vb_word_value(vb::COUNT); }
+Packed fn_erl(uint8_t const*&) { return pack_integer(vb_half(vb::ERL)); }
+Packed fn_err(uint8_t const*&) { return pack_integer(g_variable_block[vb::ERR]); }
+Packed fn_true(uint8_t const*&) { return pack_integer(BASIC_TRUE); }
+Packed fn_false(uint8_t const*&) { return pack_integer(BASIC_FALSE); }
+Packed fn_pi(uint8_t const*&) { return pack_number(pi_number()); }
 
 // TOP is written as the token TO followed by "P".
-Value fn_top(uint8_t const*& p)
+Packed fn_top(uint8_t const*& p)
 {
     if (*p != 'P' && !(*p == 'p' && lower_case_option()))
         raise(Error::SyntaxError);
@@ -97,25 +97,25 @@ Value fn_top(uint8_t const*& p)
     return vb_word_value(vb::TOP);
 }
 
-Value fn_not(uint8_t const*& p)
+Packed fn_not(uint8_t const*& p)
 {
-    return integer_value(~eval_factor_integer(p));
+    return pack_integer(~eval_factor_integer(p));
 }
 
-Value fn_time(uint8_t const*& p)
+Packed fn_time(uint8_t const*& p)
 {
     if (*p == '$') {
         ++p;
         uint8_t* acc = string_accumulator();
         read_time_string(acc);
-        return string_value(StringRef { acc, TIME_STRING_LENGTH });
+        return pack_string(StringRef { acc, TIME_STRING_LENGTH });
     }
-    return integer_value(read_time());
+    return pack_integer(read_time());
 }
 
-Value fn_fn(uint8_t const*& p)
+Packed fn_fn(uint8_t const*& p)
 {
-    return call_function(p);
+    return pack(call_function(p));
 }
 
 StringRef empty_string()
@@ -130,67 +130,74 @@ StringRef one_character(uint8_t c)
     return StringRef { acc, 1 };
 }
 
-Value fn_get(uint8_t const*&)
+Packed fn_get(uint8_t const*&)
 {
-    return integer_value(wait_key());
+    return pack_integer(wait_key());
 }
 
-Value fn_get_string(uint8_t const*& p)
+Packed fn_get_string(uint8_t const*& p)
 {
     if (*p == '#')
         return not_built(p);
-    return string_value(one_character(wait_key()));
+    return pack_string(one_character(wait_key()));
 }
 
-Value fn_inkey(uint8_t const*& p)
+Packed fn_inkey(uint8_t const*& p)
 {
-    return integer_value(inkey(eval_factor_integer(p)));
+    return pack_integer(inkey(eval_factor_integer(p)));
 }
 
-Value fn_inkey_string(uint8_t const*& p)
+Packed fn_inkey_string(uint8_t const*& p)
 {
     std::optional<uint8_t> key = inkey_character(eval_factor_integer(p));
     if (!key)
-        return string_value(empty_string());
-    return string_value(one_character(*key));
+        return pack_string(empty_string());
+    return pack_string(one_character(*key));
 }
 
 // USR address: machine code returning EAX.
 // FIXME: the os-routine entry points &FF00..&FFFF and machine code at 65536
 // and above come with the assembler; until then every address is refused.
-Value fn_usr(uint8_t const*& p)
+Packed fn_usr(uint8_t const*& p)
 {
     eval_factor_integer(p);
     raise(Error::AddressOutOfRange);
 }
 
 // POS and VPOS: the text cursor's column and row in the text viewport.
-Value fn_pos(uint8_t const*&)
+Packed fn_pos(uint8_t const*&)
 {
-    return integer_value(int32_t(text_column()));
+    return pack_integer(int32_t(text_column()));
 }
 
-Value fn_vpos(uint8_t const*&)
+Packed fn_vpos(uint8_t const*&)
 {
-    return integer_value(int32_t(text_row()));
+    return pack_integer(int32_t(text_row()));
 }
 
 // The numeric functions of one factor.
 template<Number (*function)(Number)>
-Value numeric_function(uint8_t const*& p)
+Packed numeric_function(uint8_t const*& p)
 {
-    return number_value(function(eval_factor_numeric(p)));
+    uint8_t const* q = p;
+    Packed x;
+    if (!read_remembered(q, x))
+        x = eval_factor_packed(q);
+    p = q;
+    if (packed_is_string(x)) [[unlikely]]
+        raise(Error::TypeMismatch);
+    return pack_number(function(packed_number(x)));
 }
 
-Value fn_rnd(uint8_t const*& p)
+Packed fn_rnd(uint8_t const*& p)
 {
     uint8_t* seed = g_variable_block + vb::SEED;
     if (*p != '(')
-        return number_value(rnd_integer(seed));
+        return pack_number(rnd_integer(seed));
     ++p;
     int32_t n = eval_integer(p);
     expect_close(p);
-    return number_value(rnd_function(seed, n));
+    return pack_number(rnd_function(seed, n));
 }
 
 // The string functions.
@@ -210,20 +217,20 @@ void expect_comma(uint8_t const*& p)
     ++p;
 }
 
-Value fn_len(uint8_t const*& p)
+Packed fn_len(uint8_t const*& p)
 {
-    return integer_value(int32_t(eval_factor_string(p).length));
+    return pack_integer(int32_t(eval_factor_string(p).length));
 }
 
-Value fn_asc(uint8_t const*& p)
+Packed fn_asc(uint8_t const*& p)
 {
     StringRef s = eval_factor_string(p);
-    return integer_value(s.length ? s.text[0] : -1);
+    return pack_integer(s.length ? s.text[0] : -1);
 }
 
-Value fn_chr(uint8_t const*& p)
+Packed fn_chr(uint8_t const*& p)
 {
-    return string_value(one_character(uint8_t(eval_factor_integer(p))));
+    return pack_string(one_character(uint8_t(eval_factor_integer(p))));
 }
 
 // LEFT$, RIGHT$ and MID$ return part of their argument where it lies: a
@@ -243,14 +250,14 @@ struct HeldString {
             s = hold(value, bytes);
     }
 
-    Value part(uint32_t offset, uint32_t length) const
+    Packed part(uint32_t offset, uint32_t length) const
     {
         StringRef r { s.text + offset, length };
-        return string_value(held ? to_accumulator(r) : r);
+        return pack_string(held ? to_accumulator(r) : r);
     }
 };
 
-Value fn_left(uint8_t const*& p)
+Packed fn_left(uint8_t const*& p)
 {
     HeldString arg(eval_string(p));
     expect_comma(p);
@@ -259,7 +266,7 @@ Value fn_left(uint8_t const*& p)
     return arg.part(0, n < arg.s.length ? n : arg.s.length);
 }
 
-Value fn_right(uint8_t const*& p)
+Packed fn_right(uint8_t const*& p)
 {
     HeldString arg(eval_string(p));
     expect_comma(p);
@@ -269,7 +276,7 @@ Value fn_right(uint8_t const*& p)
     return n < length ? arg.part(length - n, n) : arg.part(0, length);
 }
 
-Value fn_mid(uint8_t const*& p)
+Packed fn_mid(uint8_t const*& p)
 {
     HeldString arg(eval_string(p));
     expect_comma(p);
@@ -283,29 +290,29 @@ Value fn_mid(uint8_t const*& p)
     if (position == 0)
         position = 1;
     if (position > arg.s.length)
-        return string_value(empty_string());
+        return pack_string(empty_string());
     uint32_t rest = arg.s.length - (position - 1);
     return arg.part(position - 1, count < rest ? count : rest);
 }
 
-Value fn_string(uint8_t const*& p)
+Packed fn_string(uint8_t const*& p)
 {
     uint32_t n = uint32_t(eval_integer(p)) & 255;
     expect_comma(p);
     StringRef s = eval_string(p);
     expect_close(p);
     if (n == 0 || s.length == 0)
-        return string_value(empty_string());
+        return pack_string(empty_string());
     if (n * s.length > MAX_STRING)
         raise(Error::StringTooLong);
     s = to_accumulator(s);
     uint8_t* acc = string_accumulator();
     for (uint32_t i = 1; i < n; ++i)
         std::memcpy(acc + i * s.length, acc, s.length);
-    return string_value(StringRef { acc, n * s.length });
+    return pack_string(StringRef { acc, n * s.length });
 }
 
-Value fn_instr(uint8_t const*& p)
+Packed fn_instr(uint8_t const*& p)
 {
     uint8_t held[MAX_STRING];
     StringRef s = hold(eval_string(p), held);
@@ -318,13 +325,13 @@ Value fn_instr(uint8_t const*& p)
         ++p;
         start = uint32_t(eval_integer(p));
         expect_close(p);
-        return integer_value(find_string(s, t, start));
+        return pack_integer(find_string(s, t, start));
     }
     expect_close(p);
-    return integer_value(find_string(s, t, start));
+    return pack_integer(find_string(s, t, start));
 }
 
-Value fn_str(uint8_t const*& p)
+Packed fn_str(uint8_t const*& p)
 {
     uint8_t const* q = p;
     skip_spaces(q);
@@ -334,18 +341,18 @@ Value fn_str(uint8_t const*& p)
     Number n = eval_factor_numeric(p);
     char* out = reinterpret_cast<char*>(string_accumulator());
     int length = hex ? format_hex(n, out) : format_number(n, str_format(vb_word(vb::PRINT_FORMAT)), out);
-    return string_value(StringRef { string_accumulator(), uint32_t(length) });
+    return pack_string(StringRef { string_accumulator(), uint32_t(length) });
 }
 
-Value fn_val(uint8_t const*& p)
+Packed fn_val(uint8_t const*& p)
 {
     StringRef s = eval_factor_string(p);
-    return number_value(read_number(reinterpret_cast<char const*>(s.text), s.length, lower_case_option()));
+    return pack_number(read_number(reinterpret_cast<char const*>(s.text), s.length, lower_case_option()));
 }
 
 // EVAL tokenises its string as an expression in a buffer of its own, so the
 // text stays intact while string operations use the accumulator.
-Value fn_eval(uint8_t const*& p)
+Packed fn_eval(uint8_t const*& p)
 {
     StringRef s = eval_factor_string(p);
     uint8_t text[TOKENISE_BUFFER + 1];
@@ -354,9 +361,9 @@ Value fn_eval(uint8_t const*& p)
     size_t length = tokenise(text, text, TokeniseMode::Expression, lower_case_option());
     text[length] = 13;
     uint8_t const* q = text;
-    Value v = eval_expression(q);
-    if (v.is_string)
-        v.string = to_accumulator(v.string);
+    Packed v = eval_expression_packed(q);
+    if (packed_is_string(v))
+        return pack_string(to_accumulator(packed_string(v)));
     return v;
 }
 
@@ -382,7 +389,7 @@ uint8_t* whole_array_argument(uint8_t const*& p, uint8_t& kind)
     return array_descriptor(*lv);
 }
 
-Value fn_sum(uint8_t const*& p)
+Packed fn_sum(uint8_t const*& p)
 {
     skip_spaces(p);
     bool bracket = *p == '(';
@@ -404,7 +411,7 @@ Value fn_sum(uint8_t const*& p)
         Number e = kind == lvalue_kind::INTEGER ? make_integer(int32_t(load_word(element))) : load_number(element);
         sum = apply_operator(Operator::Plus, sum, e);
     }
-    return number_value(sum);
+    return pack_number(sum);
 }
 
 }
@@ -481,7 +488,7 @@ FunctionHandler const g_function_table[] = {
 };
 static_assert(std::size(g_function_table) == LAST_FUNCTION_TOKEN - FIRST_FUNCTION_TOKEN + 1);
 
-Value eval_report_string(uint8_t const*& p)
+Packed eval_report_string(uint8_t const*& p)
 {
     if (*p != '$')
         raise(Error::SyntaxError);
@@ -494,10 +501,10 @@ Value eval_report_string(uint8_t const*& p)
             acc[length] = uint8_t(message[length]);
             ++length;
         }
-    return string_value(StringRef { acc, length });
+    return pack_string(StringRef { acc, length });
 }
 
-Value eval_dim_function(uint8_t const*& p)
+Packed eval_dim_function(uint8_t const*& p)
 {
     skip_spaces(p);
     if (*p != '(')
@@ -509,17 +516,17 @@ Value eval_dim_function(uint8_t const*& p)
     uint32_t dimensions = descriptor[0];
     if (*p != ',') {
         expect_close(p);
-        return integer_value(int32_t(dimensions));
+        return pack_integer(int32_t(dimensions));
     }
     ++p;
     uint32_t k = uint32_t(eval_integer(p)) & 127;
     expect_close(p);
     if (k == 0 || k > dimensions)
         raise(Error::BadSubscript);
-    return integer_value(int32_t(load_word(descriptor + 1 + 4 * (k - 1)) - 1));
+    return pack_integer(int32_t(load_word(descriptor + 1 + 4 * (k - 1)) - 1));
 }
 
-Value eval_tint_function(uint8_t const*& p)
+Packed eval_tint_function(uint8_t const*& p)
 {
     return not_built(p);
 }

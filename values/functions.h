@@ -10,8 +10,9 @@
 namespace zub {
 
 // A function entry: [p] is just after the token; it is left after the
-// function's arguments.
-using FunctionHandler = Value (*)(uint8_t const*& p);
+// function's arguments. The value is returned packed (values/evaluator.h),
+// so that it comes back in registers.
+using FunctionHandler = Packed (*)(uint8_t const*& p);
 
 constexpr uint8_t FIRST_FUNCTION_TOKEN = 0x8D;
 constexpr uint8_t LAST_FUNCTION_TOKEN = 0xC6;
@@ -19,18 +20,18 @@ constexpr uint8_t LAST_FUNCTION_TOKEN = 0xC6;
 extern FunctionHandler const g_function_table[LAST_FUNCTION_TOKEN - FIRST_FUNCTION_TOKEN + 1];
 
 // Runs the function of [token] (0x8D..0xC6) with [p] after the token.
-inline Value eval_function(uint8_t token, uint8_t const*& p)
+inline Packed eval_function(uint8_t token, uint8_t const*& p)
 {
     return g_function_table[token - FIRST_FUNCTION_TOKEN](p);
 }
 
 // REPORT$, with [p] after the REPORT token.
-Value eval_report_string(uint8_t const*& p);
+Packed eval_report_string(uint8_t const*& p);
 
 // DIM( with [p] after the DIM token.
-Value eval_dim_function(uint8_t const*& p);
+Packed eval_dim_function(uint8_t const*& p);
 
 // TINT( with [p] after the TINT token.
-Value eval_tint_function(uint8_t const*& p);
+Packed eval_tint_function(uint8_t const*& p);
 
 }

@@ -1,6 +1,7 @@
 #include "values/mathfn.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/errors.h"
 #include "values/real.h"
@@ -104,6 +105,31 @@ Number scale_binary(Number x, int delta)
     return x;
 }
 
+// [u] as a double, exactly, without a 64-bit conversion.
+inline double unsigned_double(uint32_t u)
+{
+    return double(int32_t(u ^ MANTISSA_TOP)) + 2147483648.0;
+}
+
+// [d] (0 to 2^32) truncated to an unsigned integer with the 32-bit
+// conversion: 64-bit conversions need the x87 unit and its control word.
+inline uint32_t unsigned_truncation(double d)
+{
+    if (d >= 2147483648.0)
+        return uint32_t(int32_t(d - 2147483648.0)) + MANTISSA_TOP;
+    return uint32_t(int32_t(d));
+}
+
+// The magnitude of the real [x] as a double, exactly: its restored mantissa
+// times 2^(exponent - 0x9F), the power of two built from its bits.
+inline double magnitude_double(Number x)
+{
+    uint64_t scale = uint64_t(1023 + int(x.exponent) - INTEGER_EXPONENT) << 52;
+    double power;
+    std::memcpy(&power, &scale, sizeof power);
+    return unsigned_double(x.mantissa | MANTISSA_TOP) * power;
+}
+
 // A 128-bit unsigned value for the exact sine reduction.
 struct Wide {
     uint64_t high;
@@ -136,7 +162,7 @@ Wide wide_subtract(Wide a, Wide b)
 // SIN and COS share the reduction. [octant_offset] is 2 for COS.
 Number sine(Number x, unsigned octant_offset)
 {
-    x = to_real(x);
+    x = packed_number(real::form(pack_number(x)));
     if (x.exponent >= 0x97)
         raise(Error::AccuracyLost);
     unsigned octant = octant_offset;
@@ -150,7 +176,7 @@ Number sine(Number x, unsigned octant_offset)
         uint32_t mantissa = x.mantissa | MANTISSA_TOP;
         unsigned shift = x.exponent - 95u; // 32..55
         Wide value { uint64_t(mantissa) >> (64 - shift), uint64_t(mantissa) << shift };
-        uint32_t q = uint32_t(std::fabs(to_double(x)) / 0.78539816339744831);
+        uint32_t q = uint32_t(magnitude_double(x) / 0.78539816339744831);
         Wide multiple = wide_multiply(q, QUARTER_PI_64);
         while (wide_less(value, multiple)) {
             --q;
@@ -165,7 +191,7 @@ Number sine(Number x, unsigned octant_offset)
         uint64_t remainder = rem.low;
         if (octant & 1)
             remainder = QUARTER_PI_64 - remainder;
-        r = normalise(false, 127, remainder);
+        r = packed_number(real::normalise(false, 127, remainder));
     }
     octant &= 7;
     Packed z = pack_number(r);
@@ -216,7 +242,7 @@ Number rad_number(Number x)
 
 Number sqr_number(Number x)
 {
-    x = to_real(x);
+    x = packed_number(real::form(pack_number(x)));
     if (x.is_zero())
         return x;
     if (x.is_negative())
@@ -225,10 +251,12 @@ Number sqr_number(Number x)
     // so the root of the mantissa (1 to 4, scaled by 2^62) is 32 bits.
     int e = x.exponent - 128;
     int odd = e & 1;
-    uint64_t m = uint64_t(x.mantissa | MANTISSA_TOP) << (31 + odd);
-    uint64_t root = uint64_t(std::sqrt(double(m)));
-    if (root > 0xFFFFFFFFull)
-        root = 0xFFFFFFFFull;
+    uint32_t mantissa = x.mantissa | MANTISSA_TOP;
+    uint64_t m = uint64_t(mantissa) << (31 + odd);
+    // The estimate from the double square root of m (exact as a double: at
+    // most 33 significant bits), truncated with 32-bit conversions only.
+    double d = std::sqrt(unsigned_double(mantissa) * (odd ? 4294967296.0 : 2147483648.0));
+    uint64_t root = d >= 4294967295.0 ? 0xFFFFFFFFull : unsigned_truncation(d);
     while (root * root > m)
         --root;
     while (root < 0xFFFFFFFFull && (root + 1) * (root + 1) <= m)
@@ -247,7 +275,7 @@ Number sqr_number(Number x)
 
 Number ln_number(Number x)
 {
-    x = to_real(x);
+    x = packed_number(real::form(pack_number(x)));
     if (x.is_zero() || x.is_negative())
         raise(Error::LogarithmRange);
     // x = m * 2^k with m from 1 to 2, moved to sqrt(1/2)..sqrt(2).
@@ -270,7 +298,7 @@ Number log_number(Number x)
 
 Number exp_number(Number x)
 {
-    x = to_real(x);
+    x = packed_number(real::form(pack_number(x)));
     bool negative = x.is_negative();
     // |x| as a multiple of 2^-56; from 256 up, q is certainly 128 or more.
     uint64_t magnitude = 0;
@@ -327,7 +355,7 @@ Number tan_number(Number x)
 
 Number atn_number(Number x)
 {
-    x = to_real(x);
+    x = packed_number(real::form(pack_number(x)));
     if (x.is_zero())
         return x;
     bool negative = x.is_negative();
@@ -348,7 +376,7 @@ Number atn_number(Number x)
 
 Number asn_number(Number x)
 {
-    x = to_real(x);
+    x = packed_number(real::form(pack_number(x)));
     Number s = sqr_number(subtract(ONE, multiply(x, x)));
     if (s.is_zero())
         return x.is_negative() ? negate(HALF_PI) : HALF_PI;

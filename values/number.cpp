@@ -107,16 +107,11 @@ Number power_integral(Number base, int32_t n)
 
 }
 
-Packed real::normalise(bool negative, int exponent, uint64_t bits)
+Packed real::out_of_range(int exponent)
 {
-    if (bits == 0)
-        return 0;
-    int shift = __builtin_clzll(bits);
-    bits <<= shift;
-    exponent -= shift;
-    if (exponent < 1)
-        return 0;
-    return round_pack(negative, exponent, uint32_t(bits >> 32), uint32_t(bits));
+    if (exponent > 255)
+        raise(Error::NumberTooBig);
+    return 0;
 }
 
 Packed real::divide(Packed a, Packed b)

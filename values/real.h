@@ -32,35 +32,48 @@ constexpr Packed make(uint32_t mantissa, uint32_t exponent)
 // the sign [negative].
 inline Packed pack(bool negative, int exponent, uint32_t mantissa)
 {
-    return make((mantissa & ~MANTISSA_TOP) | (negative ? MANTISSA_TOP : 0), uint32_t(exponent));
+    return make((mantissa & ~MANTISSA_TOP) | uint32_t(negative) << 31, uint32_t(exponent));
 }
+
+// The result of an exponent outside 1..255: "Number too big" above, integer
+// 0 below.
+[[gnu::cold]] Packed out_of_range(int exponent);
 
 // Rounds the restored [mantissa] with the 32 bits below it in [guard] and
 // packs the result: above half rounds up, exactly half sets the lowest bit.
 // "Number too big" above exponent 255, integer 0 below 1.
+//
+// The guard word is as good as random, so the rounding is done without
+// branches on it: a mispredicted branch costs more than the arithmetic.
 [[gnu::always_inline]] inline Packed round_pack(bool negative, int exponent, uint32_t mantissa, uint32_t guard)
 {
-    if (guard > MANTISSA_TOP) {
-        if (++mantissa == 0) [[unlikely]] {
-            mantissa = MANTISSA_TOP;
-            ++exponent;
-        }
-    } else if (guard == MANTISSA_TOP) {
-        // Exactly half: the lowest bit is set, nothing is added.
-        mantissa |= 1;
+    uint32_t up = guard > MANTISSA_TOP;
+    uint32_t rounded = (mantissa | uint32_t(guard == MANTISSA_TOP)) + up;
+    if (rounded < up) [[unlikely]] {
+        // The increment carried out of the top: 1.0 of the next exponent.
+        rounded = MANTISSA_TOP;
+        ++exponent;
     }
-    if (exponent > 255) [[unlikely]]
-        raise(Error::NumberTooBig);
-    if (exponent < 1) [[unlikely]]
-        return 0;
-    return pack(negative, exponent, mantissa);
+    if (uint32_t(exponent - 1) > 254) [[unlikely]]
+        return out_of_range(exponent);
+    return pack(negative, exponent, rounded);
 }
 
 // Shifts the 64-bit magnitude [bits] left until bit 63 is set, lowering
 // [exponent], then rounds its low word into the high one: the value is
 // bits / 2^63 * 2^(exponent - 128). Integer 0 for zero bits or an exponent
 // below 1.
-Packed normalise(bool negative, int exponent, uint64_t bits);
+[[gnu::always_inline]] inline Packed normalise(bool negative, int exponent, uint64_t bits)
+{
+    if (bits == 0)
+        return 0;
+    int shift = __builtin_clzll(bits);
+    bits <<= shift;
+    exponent -= shift;
+    if (exponent < 1)
+        return 0;
+    return round_pack(negative, exponent, uint32_t(bits >> 32), uint32_t(bits));
+}
 
 // The real form of the integer-form [v], exactly; integer 0 stays 0.
 inline Packed from_integer(Packed v)
@@ -151,11 +164,11 @@ inline Packed form(Packed v)
     uint32_t am = mantissa_of(a), bm = mantissa_of(b);
     bool negative = (am ^ bm) >= MANTISSA_TOP;
     uint64_t product = uint64_t(am | MANTISSA_TOP) * (bm | MANTISSA_TOP);
-    int exponent = int(exponent_of(a) + exponent_of(b)) - 128;
-    if (product >> 63)
-        ++exponent;
-    else
-        product <<= 1;
+    // A product below 2^63 is doubled, else the exponent goes up: without a
+    // branch, as either is as likely.
+    uint32_t top = uint32_t(product >> 63);
+    product += product & (uint64_t(top) - 1);
+    int exponent = int(exponent_of(a) + exponent_of(b)) - 128 + int(top);
     return round_pack(negative, exponent, uint32_t(product >> 32), uint32_t(product));
 }
 

@@ -181,15 +181,14 @@ uint8_t* system_list_head()
     return s_head;
 }
 
-// Applies subscripts or the empty brackets after an array name; [p] is after
-// the "(" and [value] is the name's 4-byte descriptor field.
-Lvalue subscript_array(uint8_t* value, uint8_t kind, uint8_t const*& p)
+// The general case of element_address below.
+uint8_t* subscripted_element(uint8_t* value, uint8_t kind, uint8_t const*& p)
 {
     uint8_t const* q = p;
     skip_spaces(q);
     if (*q == ')') {
         p = q + 1;
-        return make_lvalue(uint8_t(kind | lvalue_kind::WHOLE_ARRAY), value);
+        return nullptr;
     }
     uint32_t address = load32(value);
     if (address == 0) [[unlikely]]
@@ -224,7 +223,36 @@ Lvalue subscript_array(uint8_t* value, uint8_t kind, uint8_t const*& p)
     if (*p != ')') [[unlikely]]
         raise(Error::MissingBracket);
     ++p;
-    return make_lvalue(kind, descriptor + 1 + 4 * dimensions + index * element_size(kind));
+    return descriptor + 1 + 4 * dimensions + index * element_size(kind);
+}
+
+// Applies subscripts after an array name; [p] is after the "(" and [value]
+// is the name's 4-byte descriptor field. Returns the element, or null for
+// the empty brackets of a whole array. A one-dimensional array subscripted
+// by a remembered integer is served at once.
+inline uint8_t* element_address(uint8_t* value, uint8_t kind, uint8_t const*& p)
+{
+    uint32_t address = load32(value);
+    if (address != 0) [[likely]] {
+        uint8_t* descriptor = address_of(address);
+        uint8_t const* q = p;
+        Packed v;
+        if (descriptor[0] == 1 && read_remembered(q, v) && packed_is_integer(v) && *q == ')'
+            && uint32_t(v) < load32(descriptor + 1)) [[likely]] {
+            p = q + 1;
+            return descriptor + 5 + uint32_t(v) * element_size(kind);
+        }
+    }
+    return subscripted_element(value, kind, p);
+}
+
+// element_address as an lvalue: the whole array for empty brackets.
+Lvalue subscript_array(uint8_t* value, uint8_t kind, uint8_t const*& p)
+{
+    uint8_t* element = element_address(value, kind, p);
+    if (!element)
+        return make_lvalue(uint8_t(kind | lvalue_kind::WHOLE_ARRAY), value);
+    return make_lvalue(kind, element);
 }
 
 // A numeric variable followed by "?" or "!": its value plus the factor after
@@ -568,12 +596,15 @@ Packed read_variable(uint8_t const*& p)
         uint8_t const* q = p + slot.length;
         if (slot_array(slot)) {
             p = q;
-            Lvalue element = subscript_array(slot.value, slot_kind(slot), p);
-            if (is_whole_array(element)) [[unlikely]]
+            uint8_t kind = slot_kind(slot);
+            uint8_t* element = element_address(slot.value, kind, p);
+            if (!element) [[unlikely]]
                 raise(Error::BadUseOfArray);
-            if ((*p == '?' || *p == '!') && element.kind != lvalue_kind::STRING) [[unlikely]]
-                return load_packed(binary_indirection(element, p, Access::Read));
-            return load_packed(element);
+            if ((*p == '?' || *p == '!') && kind != lvalue_kind::STRING) [[unlikely]]
+                return load_packed(binary_indirection(make_lvalue(kind, element), p, Access::Read));
+            if (kind == lvalue_kind::INTEGER) [[likely]]
+                return pack_integer(int32_t(load32(element)));
+            return load_packed(make_lvalue(kind, element));
         }
         if (*q != '?' && *q != '!') [[likely]] {
             p = q;

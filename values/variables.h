@@ -144,6 +144,14 @@ inline TextSlot& text_slot(uint8_t const* p)
     return true;
 }
 
+// True when the text at [p] is a remembered array name, which read_variable
+// serves without a lookup.
+inline bool remembered_array(uint8_t const* p)
+{
+    TextSlot const& slot = text_slot(p);
+    return slot.key == p && (slot.kind & lvalue_kind::WHOLE_ARRAY) != 0;
+}
+
 // Remembers [value] as the constant whose text runs from [start] to [end].
 void remember_constant(uint8_t const* start, uint8_t const* end, Packed value);
 
