@@ -382,7 +382,7 @@ inline Packed packed_truth(bool b)
 // The operators after a string operand at [p], of [level]: "+" joins, a
 // relation compares, anything else ends the expression (returns false) or,
 // at levels 1 and 2, needs a Number.
-[[gnu::noinline]] bool string_operation(uint8_t const*& p, uint8_t level, Packed& left, uint8_t& ceiling);
+[[gnu::noinline]] bool string_operation(uint8_t const*& p, uint8_t level, Packed& left, uint8_t& levels);
 
 inline uint32_t load32(uint8_t const* p)
 {
@@ -429,13 +429,29 @@ enum class Wait : uint8_t {
     BracketRight, // a bracket that is the right operand of its operation
 };
 
+// The levels a climb takes, as a mask of bits 1 to 6: a climb from level
+// [min] takes bits min..6; an operator of level L then leaves bits up to L,
+// a relation bits 1 and 2 only. Bit 0, LEVEL_NONE, is never set.
+constexpr uint8_t ALL_LEVELS = 0x7E;
+
+inline uint8_t levels_from(uint32_t min)
+{
+    return uint8_t(ALL_LEVELS & ~((1u << min) - 1));
+}
+
+inline uint8_t levels_up_to(uint32_t level)
+{
+    return uint8_t((2u << level) - 1);
+}
+
+constexpr uint8_t LOGICAL_LEVELS = 0x06;
+
 // A climb set aside: its left operand, its levels, and the operation that
 // waits for its right operand.
 struct Pending {
     uint32_t lo;
     uint32_t hi;
-    uint8_t min_level;
-    uint8_t ceiling;
+    uint8_t levels;
     Operator op;
     uint8_t op_level;
     Wait wait;
@@ -457,6 +473,8 @@ constexpr uint32_t FRAMES_PER_BRACKET = 6;
 // The text pointer is kept in a local and written back only around calls
 // that take it. Whether an operand is the first of a climb or the right
 // operand of an operation is told by where the code is, not by a flag.
+// Values are kept as two words: 64-bit locals cost needless instructions in
+// 32-bit code.
 Packed expression(uint8_t const*& p, uint8_t min_level)
 {
     Pending stack[MAX_PENDING];
@@ -465,20 +483,23 @@ Packed expression(uint8_t const*& p, uint8_t min_level)
     // The climb in progress: its left operand and levels.
     uint32_t lo = 0;
     uint32_t hi = 0;
-    uint8_t min = min_level;
-    uint8_t ceiling = LEVEL_POWER;
+    // Small values are kept in whole words: byte locals are stored and
+    // reloaded as bytes in 32-bit code.
+    uint32_t levels = levels_from(min_level);
     // The operation waiting for its right operand.
     Operator op = Operator::Plus;
-    uint8_t op_level = 0;
-    bool room_checked = false;
-    Packed v;
-    uint8_t level;
+    uint32_t op_level = 0;
+    uint32_t room_checked = false;
+    // The operand just read.
+    uint32_t vlo;
+    uint32_t vhi;
+    uint32_t level;
 
-// Reads a factor into [v]: remembered at once, a bracket by pushing a frame
-// that waits with [wait], anything else by the full reader; then goes to
-// [done].
+// Reads a factor into [vlo] and [vhi]: remembered at once, a bracket by
+// pushing a frame that waits with [wait], anything else by the full reader;
+// then goes to [done].
 #define ZUB_OPERAND(wait, done)                                                                  \
-    if (read_remembered(q, v, !room_checked)) [[likely]] {                                       \
+    if (read_remembered_parts(q, vlo, vhi, !room_checked)) [[likely]] {                          \
         room_checked = true;                                                                     \
         goto done;                                                                               \
     }                                                                                            \
@@ -489,7 +510,9 @@ Packed expression(uint8_t const*& p, uint8_t min_level)
         if (!room_checked)                                                                       \
             check_room();                                                                        \
         p = q;                                                                                   \
-        v = read_variable(p);                                                                    \
+        Packed v = read_variable(p);                                                             \
+        vlo = uint32_t(v);                                                                       \
+        vhi = uint32_t(v >> 32);                                                                 \
         q = p;                                                                                   \
         room_checked = false;                                                                    \
         goto done;                                                                               \
@@ -498,15 +521,18 @@ Packed expression(uint8_t const*& p, uint8_t min_level)
         if (!room_checked)                                                                       \
             check_room();                                                                        \
         room_checked = true;                                                                     \
-        stack[depth++] = Pending { lo, hi, min, ceiling, op, op_level, wait };                   \
+        stack[depth++] = Pending { lo, hi, uint8_t(levels), op, uint8_t(op_level), wait };                         \
         ++q;                                                                                     \
-        min = LEVEL_OR;                                                                          \
-        ceiling = LEVEL_POWER;                                                                   \
+        levels = ALL_LEVELS;                                                                     \
         goto first_operand;                                                                      \
     }                                                                                            \
-    p = q;                                                                                       \
-    v = eval_factor_packed(p);                                                                   \
-    q = p;                                                                                       \
+    {                                                                                            \
+        p = q;                                                                                   \
+        Packed v = eval_factor_packed(p);                                                        \
+        vlo = uint32_t(v);                                                                       \
+        vhi = uint32_t(v >> 32);                                                                 \
+        q = p;                                                                                   \
+    }                                                                                            \
     room_checked = false;                                                                        \
     goto done;
 
@@ -522,8 +548,8 @@ have_first:
     while (*q == ' ')
         ++q;
     level = s_levels.level[*q];
-    lo = uint32_t(v);
-    hi = uint32_t(v >> 32);
+    lo = vlo;
+    hi = vhi;
     goto climb;
 
 have_right:
@@ -533,29 +559,32 @@ have_right:
     if (level > op_level) [[unlikely]] {
         // The right operand goes on with operators above its own: a nested
         // climb with it as the first operand.
-        stack[depth++] = Pending { lo, hi, min, ceiling, op, op_level, Wait::Operand };
-        lo = uint32_t(v);
-        hi = uint32_t(v >> 32);
-        min = uint8_t(op_level + 1);
-        ceiling = LEVEL_POWER;
+        stack[depth++] = Pending { lo, hi, uint8_t(levels), op, uint8_t(op_level), Wait::Operand };
+        lo = vlo;
+        hi = vhi;
+        levels = levels_from(op_level + 1u);
         goto climb;
     }
 
 apply:
-    if (packed_is_string(v)) [[unlikely]]
+    if (vhi >= 0x100) [[unlikely]]
         raise(Error::TypeMismatch);
-    v = operate(op, uint64_t(hi) << 32 | lo, v);
-    lo = uint32_t(v);
-    hi = uint32_t(v >> 32);
+    {
+        Packed r = operate(op, uint64_t(hi) << 32 | lo, uint64_t(vhi) << 32 | vlo);
+        lo = uint32_t(r);
+        hi = uint32_t(r >> 32);
+    }
 
 climb:
     // [level] is that of the byte at [q], the next operator or not one.
-    if (level < min || level > ceiling)
+    if (((levels >> level) & 1) == 0)
         goto climb_done;
     if (hi >= 0x100) [[unlikely]] {
         Packed left = uint64_t(hi) << 32 | lo;
         p = q;
-        bool more = string_operation(p, level, left, ceiling);
+        uint8_t narrow = uint8_t(levels);
+        bool more = string_operation(p, uint8_t(level), left, narrow);
+        levels = narrow;
         q = p;
         lo = uint32_t(left);
         hi = uint32_t(left >> 32);
@@ -573,11 +602,11 @@ climb:
         q = p;
         // One relation or shift per level: a second one is left for the
         // caller.
-        ceiling = LEVEL_AND;
+        levels &= LOGICAL_LEVELS;
     } else {
         op = s_levels.op[*q];
         ++q;
-        ceiling = level;
+        levels &= levels_up_to(level);
     }
     op_level = level;
     goto right_operand;
@@ -591,11 +620,11 @@ climb_done:
     }
     {
         Pending const& f = stack[--depth];
-        v = uint64_t(hi) << 32 | lo;
+        vlo = lo;
+        vhi = hi;
         lo = f.lo;
         hi = f.hi;
-        min = f.min_level;
-        ceiling = f.ceiling;
+        levels = f.levels;
         op = f.op;
         op_level = f.op_level;
         if (f.wait == Wait::Operand)
@@ -609,7 +638,7 @@ climb_done:
     }
 }
 
-bool string_operation(uint8_t const*& p, uint8_t level, Packed& left, uint8_t& ceiling)
+bool string_operation(uint8_t const*& p, uint8_t level, Packed& left, uint8_t& levels)
 {
     if (level >= LEVEL_MULTIPLY)
         return false;
@@ -629,7 +658,7 @@ bool string_operation(uint8_t const*& p, uint8_t level, Packed& left, uint8_t& c
         if (!packed_is_string(right))
             raise(Error::TypeMismatch);
         left = pack_string(concatenate(a, packed_string(right)));
-        ceiling = LEVEL_ADD;
+        levels &= levels_up_to(LEVEL_ADD);
         return true;
     }
     Operator op = read_relation(p);
@@ -639,7 +668,7 @@ bool string_operation(uint8_t const*& p, uint8_t level, Packed& left, uint8_t& c
     if (!packed_is_string(right))
         raise(Error::TypeMismatch);
     left = pack_number(relation_result(op, compare_strings(a, packed_string(right))));
-    ceiling = LEVEL_AND;
+    levels &= LOGICAL_LEVELS;
     return true;
 }
 
@@ -889,6 +918,32 @@ Packed eval_factor_packed(uint8_t const*& p)
 
 namespace {
 
+// The expression at [p], whose first factor [a] is remembered and followed
+// at [q] by an operator of [level]. Two remembered Numbers with one operator
+// between them and nothing after (K%+P%, N%<2, N% MOD 3) are applied at
+// once; anything else is read again by a climb.
+[[gnu::noinline]] Packed short_expression(uint8_t const*& p, uint8_t const* q, Packed a, uint8_t level)
+{
+    if (!packed_is_string(a)) [[likely]] {
+        Operator op;
+        if (level == LEVEL_RELATION)
+            op = read_relation(q);
+        else
+            op = s_levels.op[*q++];
+        Packed b;
+        // The first factor's room check covers the second.
+        if (read_remembered(q, b, false) && !packed_is_string(b)) [[likely]] {
+            while (*q == ' ')
+                ++q;
+            if (s_levels.level[*q] == LEVEL_NONE) [[likely]] {
+                p = q;
+                return operate(op, a, b);
+            }
+        }
+    }
+    return expression(p, LEVEL_OR);
+}
+
 // A whole expression at [p]. The commonest, a remembered factor with no
 // operator after it, is read without setting up a climb.
 [[gnu::always_inline]] inline Packed whole_expression(uint8_t const*& p)
@@ -898,10 +953,12 @@ namespace {
     if (read_remembered(q, v)) [[likely]] {
         while (*q == ' ')
             ++q;
-        if (s_levels.level[*q] == LEVEL_NONE) [[likely]] {
+        uint8_t level = s_levels.level[*q];
+        if (level == LEVEL_NONE) [[likely]] {
             p = q;
             return v;
         }
+        return short_expression(p, q, v, level);
     }
     return expression(p, LEVEL_OR);
 }

@@ -119,11 +119,11 @@ inline TextSlot& text_slot(uint8_t const* p)
 }
 
 // Reads the remembered constant or plain variable at [p] (after any spaces)
-// as a factor: its value in [v], with [p] moved past it, after the room
+// as a factor: its value in [low] and [high], with [p] moved past it, after the room
 // check every factor makes unless [room] is false (the caller knows it
 // passes); the native stack check is not needed, as such a factor cannot
 // recurse. False, [p] unmoved, when the text at [p] is not remembered so.
-[[gnu::always_inline]] inline bool read_remembered(uint8_t const*& p, Packed& v, bool room = true)
+[[gnu::always_inline]] inline bool read_remembered_parts(uint8_t const*& p, uint32_t& low, uint32_t& high, bool room = true)
 {
     uint8_t const* t = p;
     while (*t == ' ')
@@ -132,14 +132,23 @@ inline TextSlot& text_slot(uint8_t const* p)
     if (slot.key != t) [[unlikely]]
         return false;
     uint8_t const* value = slot.value;
-    uint32_t high = (value[4] & slot.mask) | slot.tag;
-    if (high >= NOT_FACTOR) [[unlikely]]
+    uint32_t h = (value[4] & slot.mask) | slot.tag;
+    if (h >= NOT_FACTOR) [[unlikely]]
         return false;
     if (room)
         check_room();
-    uint32_t low;
     std::memcpy(&low, value, 4);
+    high = h;
     p = t + slot.length;
+    return true;
+}
+
+// read_remembered_parts with the value in one word pair.
+[[gnu::always_inline]] inline bool read_remembered(uint8_t const*& p, Packed& v, bool room = true)
+{
+    uint32_t low, high;
+    if (!read_remembered_parts(p, low, high, room))
+        return false;
     v = uint64_t(high) << 32 | low;
     return true;
 }
