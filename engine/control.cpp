@@ -175,6 +175,36 @@ uint8_t const* block_search(uint8_t const* line, uint8_t a, uint8_t b, uint8_t c
     return nullptr;
 }
 
+namespace {
+
+// The ends of the bodies of multi-line IFs whose condition was false, by
+// the line after the IF: the text does not change under a loop, so the
+// search is made once per IF until the text may have changed.
+struct BlockEnd {
+    uint8_t const* line;
+    uint8_t const* after;
+    uint32_t generation;
+};
+
+constexpr uint32_t BLOCK_ENDS = 256;
+BlockEnd s_block_ends[BLOCK_ENDS];
+
+// Where a false multi-line IF goes on: after the ELSE or ENDIF that ends
+// its body, which starts at [line].
+uint8_t const* false_block_end(uint8_t const* line)
+{
+    BlockEnd& end = s_block_ends[(uintptr_t(line) >> 2) & (BLOCK_ENDS - 1)];
+    if (end.line == line && end.generation == g_text_generation) [[likely]]
+        return end.after;
+    uint8_t const* after = block_search(line, ELSE, ELSE, ENDIF, THEN);
+    if (!after)
+        raise(Error::MissingEndif);
+    end = BlockEnd { line, after, g_text_generation };
+    return after;
+}
+
+}
+
 uint8_t const* skip_branch(uint8_t const* body)
 {
     uint8_t const* line = body - 3;
@@ -311,10 +341,7 @@ Flow exec_if(uint8_t const*& p)
         if (c == ELSE)
             return after_else(p);
         if (c == THEN && *p == CR) {
-            uint8_t const* after = block_search(p + 1, ELSE, ELSE, ENDIF, THEN);
-            if (!after)
-                raise(Error::MissingEndif);
-            p = after;
+            p = false_block_end(p + 1);
             return Flow::Statement;
         }
     }

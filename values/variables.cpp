@@ -497,10 +497,13 @@ Lvalue get_lvalue_or_create_slow(uint8_t const*& p)
     if (remembered_name(slot, p)) [[likely]] {
         if (slot_array(slot)) {
             p += slot.length;
-            Lvalue lv = subscript_array(slot.value, slot_kind(slot), p);
-            if (!is_whole_array(lv) && (*p == '?' || *p == '!') && lv.kind != lvalue_kind::STRING) [[unlikely]]
-                return binary_indirection(lv, p, Access::Write);
-            return lv;
+            uint8_t kind = slot_kind(slot);
+            uint8_t* element = element_address(slot.value, kind, p);
+            if (!element) [[unlikely]]
+                return make_lvalue(uint8_t(kind | lvalue_kind::WHOLE_ARRAY), slot.value);
+            if ((*p == '?' || *p == '!') && kind != lvalue_kind::STRING) [[unlikely]]
+                return binary_indirection(make_lvalue(kind, element), p, Access::Write);
+            return make_lvalue(kind, element);
         }
     }
     Lvalue lv;
@@ -721,8 +724,11 @@ uint32_t array_element_count(uint8_t const* descriptor)
     return count;
 }
 
+uint32_t g_text_generation = 1;
+
 void invalidate_lookup_cache()
 {
+    ++g_text_generation;
     std::memset(static_cast<void*>(g_text_slots), 0, sizeof g_text_slots);
 }
 

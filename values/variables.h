@@ -67,6 +67,10 @@ inline bool is_string_kind(uint8_t kind)
 // other than through indirection (file loads into the program area).
 void invalidate_lookup_cache();
 
+// Counts the calls of invalidate_lookup_cache (from 1): other caches of
+// facts about the program text keep the count they were made under.
+extern uint32_t g_text_generation;
+
 // Called before bytes at [address] are written through an lvalue: a write
 // into program or library text forgets the remembered lookups, whose names
 // and constants that text may have held. The program lies between base and
