@@ -930,14 +930,14 @@ namespace {
             op = read_relation(q);
         else
             op = s_levels.op[*q++];
-        Packed b;
+        uint32_t low, high;
         // The first factor's room check covers the second.
-        if (read_remembered(q, b, false) && !packed_is_string(b)) [[likely]] {
+        if (read_remembered_parts(q, low, high, false) && high < 0x100) [[likely]] {
             while (*q == ' ')
                 ++q;
             if (s_levels.level[*q] == LEVEL_NONE) [[likely]] {
                 p = q;
-                return operate(op, a, b);
+                return operate(op, a, uint64_t(high) << 32 | low);
             }
         }
     }
@@ -959,6 +959,17 @@ namespace {
             return v;
         }
         return short_expression(p, q, v, level);
+    }
+    // An array element alone, as in IF F%(I%) THEN.
+    while (*q == ' ')
+        ++q;
+    if (remembered_array(q) && read_remembered_element(q, v)) {
+        while (*q == ' ')
+            ++q;
+        if (s_levels.level[*q] == LEVEL_NONE) [[likely]] {
+            p = q;
+            return v;
+        }
     }
     return expression(p, LEVEL_OR);
 }

@@ -204,9 +204,9 @@ uint8_t* subscripted_element(uint8_t* value, uint8_t kind, uint8_t const*& p)
         // A subscript is most often a remembered integer alone.
         uint32_t subscript;
         uint8_t const* q = p;
-        Packed v;
-        if (read_remembered(q, v) && packed_is_integer(v) && (*q == ')' || *q == ',')) [[likely]] {
-            subscript = uint32_t(v);
+        uint32_t low, high;
+        if (read_remembered_parts(q, low, high) && high == 0 && (*q == ')' || *q == ',')) [[likely]] {
+            subscript = low;
             p = q;
         } else {
             subscript = uint32_t(eval_integer(p));
@@ -236,11 +236,11 @@ inline uint8_t* element_address(uint8_t* value, uint8_t kind, uint8_t const*& p)
     if (address != 0) [[likely]] {
         uint8_t* descriptor = address_of(address);
         uint8_t const* q = p;
-        Packed v;
-        if (descriptor[0] == 1 && read_remembered(q, v) && packed_is_integer(v) && *q == ')'
-            && uint32_t(v) < load32(descriptor + 1)) [[likely]] {
+        uint32_t low, high;
+        if (descriptor[0] == 1 && read_remembered_parts(q, low, high) && high == 0 && *q == ')'
+            && low < load32(descriptor + 1)) [[likely]] {
             p = q + 1;
-            return descriptor + 5 + uint32_t(v) * element_size(kind);
+            return descriptor + 5 + low * element_size(kind);
         }
     }
     return subscripted_element(value, kind, p);
@@ -588,6 +588,31 @@ inline Packed load_packed(Lvalue lv)
     }
 }
 
+}
+
+bool read_remembered_element(uint8_t const*& p, Packed& v)
+{
+    TextSlot const& slot = text_slot(p);
+    uint8_t kind = slot_kind(slot);
+    if (!remembered_name(slot, p) || !slot_array(slot)
+        || (kind != lvalue_kind::INTEGER && kind != lvalue_kind::NUMBER))
+        return false;
+    uint32_t address = load32(slot.value);
+    if (address == 0)
+        return false;
+    uint8_t const* descriptor = address_of(address);
+    uint8_t const* q = p + slot.length;
+    uint32_t low, high;
+    if (descriptor[0] != 1 || !read_remembered_parts(q, low, high) || high != 0 || *q != ')'
+        || low >= load32(descriptor + 1))
+        return false;
+    ++q;
+    if (*q == '?' || *q == '!')
+        return false;
+    uint8_t const* element = descriptor + 5 + low * element_size(kind);
+    v = kind == lvalue_kind::INTEGER ? pack_integer(int32_t(load32(element))) : pack_number(load_number(element));
+    p = q;
+    return true;
 }
 
 Packed read_variable(uint8_t const*& p)
