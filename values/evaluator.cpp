@@ -379,6 +379,70 @@ inline Packed packed_truth(bool b)
     return other_packed(op, a, b);
 }
 
+// [op] on the integers [x] and [y] when its result is an integer: true with
+// the result in [r]; false where operate must take the Numbers (an
+// overflow, a division by zero, real division, powers, shifts).
+[[gnu::always_inline]] inline bool integer_operate(Operator op, int32_t x, int32_t y, int32_t& r)
+{
+    switch (op) {
+    case Operator::Plus:
+        return !__builtin_add_overflow(x, y, &r);
+    case Operator::Minus:
+        return !__builtin_sub_overflow(x, y, &r);
+    case Operator::Times:
+        return !__builtin_mul_overflow(x, y, &r) && r != INT32_MIN;
+    case Operator::Less:
+        r = x < y ? BASIC_TRUE : BASIC_FALSE;
+        return true;
+    case Operator::Equal:
+        r = x == y ? BASIC_TRUE : BASIC_FALSE;
+        return true;
+    case Operator::Greater:
+        r = x > y ? BASIC_TRUE : BASIC_FALSE;
+        return true;
+    case Operator::LessEqual:
+        r = x <= y ? BASIC_TRUE : BASIC_FALSE;
+        return true;
+    case Operator::GreaterEqual:
+        r = x >= y ? BASIC_TRUE : BASIC_FALSE;
+        return true;
+    case Operator::NotEqual:
+        r = x != y ? BASIC_TRUE : BASIC_FALSE;
+        return true;
+    case Operator::Div:
+        if (y > 0 || (y < 0 && x != INT32_MIN)) [[likely]] {
+            r = x / y;
+            return true;
+        }
+        return false;
+    case Operator::Mod:
+        if (y > 0 || (y < 0 && x != INT32_MIN)) [[likely]] {
+            r = x % y;
+            return true;
+        }
+        return false;
+    case Operator::And:
+        r = x & y;
+        return true;
+    case Operator::Or:
+        r = x | y;
+        return true;
+    case Operator::Eor:
+        r = x ^ y;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// operate out of line, for the evaluator's loops: their integer cases are
+// done by integer_operate, and keeping the real arithmetic out of them
+// leaves the registers to the integer path.
+[[gnu::noinline]] Packed operate_numbers(Operator op, Packed a, Packed b)
+{
+    return operate(op, a, b);
+}
+
 // The operators after a string operand at [p], of [level]: "+" joins, a
 // relation compares, anything else ends the expression (returns false) or,
 // at levels 1 and 2, needs a Number.
@@ -570,9 +634,14 @@ apply:
     if (vhi >= 0x100) [[unlikely]]
         raise(Error::TypeMismatch);
     {
-        Packed r = operate(op, uint64_t(hi) << 32 | lo, uint64_t(vhi) << 32 | vlo);
-        lo = uint32_t(r);
-        hi = uint32_t(r >> 32);
+        int32_t r;
+        if ((hi | vhi) == 0 && integer_operate(op, int32_t(lo), int32_t(vlo), r)) [[likely]] {
+            lo = uint32_t(r);
+        } else {
+            Packed n = operate_numbers(op, uint64_t(hi) << 32 | lo, uint64_t(vhi) << 32 | vlo);
+            lo = uint32_t(n);
+            hi = uint32_t(n >> 32);
+        }
     }
 
 climb:
@@ -937,7 +1006,10 @@ namespace {
                 ++q;
             if (s_levels.level[*q] == LEVEL_NONE) [[likely]] {
                 p = q;
-                return operate(op, a, uint64_t(high) << 32 | low);
+                int32_t r;
+                if ((uint32_t(a >> 32) | high) == 0 && integer_operate(op, int32_t(uint32_t(a)), int32_t(low), r)) [[likely]]
+                    return pack_integer(r);
+                return operate_numbers(op, a, uint64_t(high) << 32 | low);
             }
         }
     }
