@@ -591,6 +591,23 @@ statement_start:
                 pc = p;
                 goto next_statement;
             }
+        } else if (remembered_array(pc)) {
+            // "=" to an array element with a remembered subscript.
+            uint8_t const* p = pc;
+            uint8_t kind;
+            uint8_t* element = remembered_element(p, kind);
+            if (element) [[likely]] {
+                skip_spaces(p);
+                if (*p == '=') [[likely]] {
+                    ++p;
+                    Packed v = eval_expression_packed(p);
+                    if (packed_is_string(v)) [[unlikely]]
+                        raise(Error::TypeMismatch);
+                    store_packed(make_lvalue(kind, element), v);
+                    pc = p;
+                    goto next_statement;
+                }
+            }
         }
         ZUB_CALL(exec_let(p))
         goto next_statement;

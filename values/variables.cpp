@@ -590,28 +590,36 @@ inline Packed load_packed(Lvalue lv)
 
 }
 
-bool read_remembered_element(uint8_t const*& p, Packed& v)
+uint8_t* remembered_element(uint8_t const*& p, uint8_t& kind)
 {
     TextSlot const& slot = text_slot(p);
-    uint8_t kind = slot_kind(slot);
+    kind = slot_kind(slot);
     if (!remembered_name(slot, p) || !slot_array(slot)
         || (kind != lvalue_kind::INTEGER && kind != lvalue_kind::NUMBER))
-        return false;
+        return nullptr;
     uint32_t address = load32(slot.value);
     if (address == 0)
-        return false;
-    uint8_t const* descriptor = address_of(address);
+        return nullptr;
+    uint8_t* descriptor = address_of(address);
     uint8_t const* q = p + slot.length;
     uint32_t low, high;
     if (descriptor[0] != 1 || !read_remembered_parts(q, low, high) || high != 0 || *q != ')'
         || low >= load32(descriptor + 1))
-        return false;
+        return nullptr;
     ++q;
     if (*q == '?' || *q == '!')
-        return false;
-    uint8_t const* element = descriptor + 5 + low * element_size(kind);
-    v = kind == lvalue_kind::INTEGER ? pack_integer(int32_t(load32(element))) : pack_number(load_number(element));
+        return nullptr;
     p = q;
+    return descriptor + 5 + low * element_size(kind);
+}
+
+bool read_remembered_element(uint8_t const*& p, Packed& v)
+{
+    uint8_t kind;
+    uint8_t const* element = remembered_element(p, kind);
+    if (!element)
+        return false;
+    v = kind == lvalue_kind::INTEGER ? pack_integer(int32_t(load32(element))) : pack_number(load_number(element));
     return true;
 }
 

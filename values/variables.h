@@ -165,10 +165,13 @@ inline bool remembered_array(uint8_t const* p)
     return slot.key == p && (slot.kind & lvalue_kind::WHOLE_ARRAY) != 0;
 }
 
-// Reads the element of a remembered one-dimensional numeric array at [p]
-// (no spaces before it) whose subscript is a remembered integer in range, as
-// a factor, with [p] moved past it; nothing else happens. False, [p]
-// unmoved, for any other text, which read_variable takes.
+// The element of a remembered one-dimensional numeric array at [p] (no
+// spaces before it) whose subscript is a remembered integer in range, with
+// [p] moved past it and [kind] set; nothing else happens, so the text may be
+// read again in full. Null, [p] unmoved, for any other text.
+uint8_t* remembered_element(uint8_t const*& p, uint8_t& kind);
+
+// remembered_element read as a factor.
 bool read_remembered_element(uint8_t const*& p, Packed& v);
 
 // Remembers [value] as the constant whose text runs from [start] to [end].
