@@ -1018,8 +1018,30 @@ namespace {
 
 // A whole expression at [p]. The commonest, a remembered factor with no
 // operator after it, is read without setting up a climb.
+// whole_expression after its first factor was found not remembered.
+[[gnu::noinline]] Packed unremembered_expression(uint8_t const*& p)
+{
+    // An array element alone, as in IF F%(I%) THEN.
+    uint8_t const* q = p;
+    while (*q == ' ')
+        ++q;
+    Packed v;
+    if (remembered_array(q) && read_remembered_element(q, v)) {
+        while (*q == ' ')
+            ++q;
+        if (s_levels.level[*q] == LEVEL_NONE) [[likely]] {
+            p = q;
+            return v;
+        }
+    }
+    return expression(p, LEVEL_OR);
+}
+
 [[gnu::always_inline]] inline Packed whole_expression(uint8_t const*& p)
 {
+    // A bracket first is never remembered.
+    if (*p == '(')
+        return expression(p, LEVEL_OR);
     uint8_t const* q = p;
     Packed v;
     if (read_remembered(q, v)) [[likely]] {
@@ -1032,18 +1054,7 @@ namespace {
         }
         return short_expression(p, q, v, level);
     }
-    // An array element alone, as in IF F%(I%) THEN.
-    while (*q == ' ')
-        ++q;
-    if (remembered_array(q) && read_remembered_element(q, v)) {
-        while (*q == ' ')
-            ++q;
-        if (s_levels.level[*q] == LEVEL_NONE) [[likely]] {
-            p = q;
-            return v;
-        }
-    }
-    return expression(p, LEVEL_OR);
+    return unremembered_expression(p);
 }
 
 }
