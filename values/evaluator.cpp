@@ -991,7 +991,7 @@ namespace {
 // at [q] by an operator of [level]. Two remembered Numbers with one operator
 // between them and nothing after (K%+P%, N%<2, N% MOD 3) are applied at
 // once; anything else is read again by a climb.
-[[gnu::noinline]] Packed short_expression(uint8_t const*& p, uint8_t const* q, Packed a, uint8_t level)
+[[gnu::always_inline]] inline Packed short_expression(uint8_t const*& p, uint8_t const* q, Packed a, uint8_t level)
 {
     if (!packed_is_string(a)) [[likely]] {
         Operator op;
