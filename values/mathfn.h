@@ -2,8 +2,9 @@
 // The numeric built-in functions. Each takes its argument as a Number and
 // returns a Number; integer arguments are converted to real where the
 // function works on reals. The transcendental functions reduce their
-// argument and evaluate fixed polynomial tables with the Number arithmetic
-// of values/number.h, so their results are the same on every host.
+// argument and evaluate fixed polynomial tables with the real arithmetic of
+// values/real.h, every step rounded as the Number arithmetic rounds, so
+// their results are the same on every host.
 
 #include "values/number.h"
 
@@ -23,30 +24,50 @@ Number int_number(Number x);
 // PI as a real.
 Number pi_number();
 
+// The functions below come in two shapes: on packed Numbers (values/number.h),
+// which pass in registers, for the evaluator; and on Numbers, the inline
+// forms generated after them.
+
 // DEG [x] and RAD [x]: radians to degrees and back.
-Number deg_number(Number x);
-Number rad_number(Number x);
+Packed deg_packed(Packed x);
+Packed rad_packed(Packed x);
 
 // SQR [x], rounded on the bit after the last; "Negative root" below 0.
-Number sqr_number(Number x);
+Packed sqr_packed(Packed x);
 
 // LN [x] and LOG [x]; "Logarithm range" for zero or below.
-Number ln_number(Number x);
-Number log_number(Number x);
+Packed ln_packed(Packed x);
+Packed log_packed(Packed x);
 
 // EXP [x]; "Exponent range" for 128 * ln 2 or more, 0 far below.
-Number exp_number(Number x);
+Packed exp_packed(Packed x);
 
 // SIN [x], COS [x] and TAN [x] in radians; "Accuracy lost" from a magnitude
 // of 2^23; TAN raises "Division by zero" when the cosine is 0.
-Number sin_number(Number x);
-Number cos_number(Number x);
-Number tan_number(Number x);
+Packed sin_packed(Packed x);
+Packed cos_packed(Packed x);
+Packed tan_packed(Packed x);
 
 // ATN [x], ASN [x] and ACS [x] in radians; ASN and ACS raise "Negative root"
 // for a magnitude above 1.
-Number atn_number(Number x);
-Number asn_number(Number x);
-Number acs_number(Number x);
+Packed atn_packed(Packed x);
+Packed asn_packed(Packed x);
+Packed acs_packed(Packed x);
+
+#define ZUB_NUMBER_FORM(name) \
+    inline Number name##_number(Number x) { return packed_number(name##_packed(pack_number(x))); }
+ZUB_NUMBER_FORM(deg)
+ZUB_NUMBER_FORM(rad)
+ZUB_NUMBER_FORM(sqr)
+ZUB_NUMBER_FORM(ln)
+ZUB_NUMBER_FORM(log)
+ZUB_NUMBER_FORM(exp)
+ZUB_NUMBER_FORM(sin)
+ZUB_NUMBER_FORM(cos)
+ZUB_NUMBER_FORM(tan)
+ZUB_NUMBER_FORM(atn)
+ZUB_NUMBER_FORM(asn)
+ZUB_NUMBER_FORM(acs)
+#undef ZUB_NUMBER_FORM
 
 }

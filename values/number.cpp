@@ -66,21 +66,6 @@ inline uint32_t restored(Number n)
     return n.mantissa | MANTISSA_TOP;
 }
 
-// Divides the 64-bit [high]:[low] by [divisor] where high < divisor, so the
-// quotient fits 32 bits; one machine division.
-inline uint32_t divide_wide(uint32_t high, uint32_t low, uint32_t divisor, uint32_t& remainder)
-{
-#if defined(__i386__) || defined(__x86_64__)
-    uint32_t quotient;
-    asm("divl %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(divisor) : "cc");
-    return quotient;
-#else
-    uint64_t n = (uint64_t(high) << 32) | low;
-    remainder = uint32_t(n % divisor);
-    return uint32_t(n / divisor);
-#endif
-}
-
 // [base] raised to the magnitude [n] (non-zero) by its bits, from the one
 // below the highest set bit down: square, and multiply by the base where the
 // bit is 1. The ordinary multiply keeps integer results integer.
@@ -114,41 +99,20 @@ Packed real::out_of_range(int exponent)
     return 0;
 }
 
+real::Unpacked real::out_of_range_unpacked(int exponent)
+{
+    if (exponent > 255)
+        raise(Error::NumberTooBig);
+    return ZERO;
+}
+
 Packed real::divide(Packed a, Packed b)
 {
     if (exponent_of(b) == 0)
         raise(Error::DivisionByZero);
     if (exponent_of(a) == 0)
         return 0;
-    uint32_t am = mantissa_of(a), bm = mantissa_of(b);
-    bool negative = (am ^ bm) >= MANTISSA_TOP;
-    uint32_t dividend = am | MANTISSA_TOP;
-    uint32_t divisor = bm | MANTISSA_TOP;
-    int exponent = int(exponent_of(a)) - int(exponent_of(b)) + 128;
-    uint32_t quotient, remainder;
-    // The quotient is developed until its top bit is set: 32 bits when the
-    // dividend mantissa is at least the divisor's, else 33 with a leading 0.
-    if (dividend >= divisor) {
-        quotient = divide_wide(dividend >> 1, dividend << 31, divisor, remainder);
-    } else {
-        quotient = divide_wide(dividend, 0, divisor, remainder);
-        --exponent;
-    }
-    // Round on the remainder against half the divisor.
-    uint64_t twice = uint64_t(remainder) << 1;
-    if (twice > divisor) {
-        if (++quotient == 0) {
-            quotient = MANTISSA_TOP;
-            ++exponent;
-        }
-    } else if (twice == divisor) {
-        quotient |= 1;
-    }
-    if (exponent > 255)
-        raise(Error::NumberTooBig);
-    if (exponent < 1)
-        return 0;
-    return pack(negative, exponent, quotient);
+    return pack(divide(unpack(a), unpack(b)));
 }
 
 Number to_real_slow(Number n)

@@ -116,7 +116,7 @@ inline Packed pack_number(Number n)
     return uint64_t(n.exponent) << 32 | n.mantissa;
 }
 
-inline Packed pack_integer(int32_t i)
+inline constexpr Packed pack_integer(int32_t i)
 {
     return uint32_t(i);
 }

@@ -1,24 +1,43 @@
 #pragma once
-// The real-form arithmetic on packed Numbers: addition, multiplication and
-// comparison of operands that are real form or integer 0, with the rounding
-// rule of values/number.h. They are inline so that the evaluator's
-// operators and the polynomials of the math functions run them without a
-// call per operation; values/number.h wraps them into the full operations
-// with their integer paths.
+// The real-form arithmetic, in two shapes that share one rounding rule (that
+// of values/number.h):
+//
+// - on packed Numbers, operands that are real form or integer 0: add,
+//   multiply, divide and compare, for the evaluator's operators;
+// - on the register form Unpacked (sign, exponent and restored mantissa
+//   apart), for the math functions, which keep a value in that form across
+//   a whole reduction or polynomial instead of packing it after every step,
+//   and evaluate their polynomials on a fast path without range checks.
+//
+// They are inline so that the evaluator and the polynomials run them without
+// a call per operation; values/number.h wraps them into the full operations
+// with their integer paths. The checked register-form operations are
+// constexpr, so that tables of products are computed by the very code that
+// computes them at run time; their x86 instruction sequences are used only
+// at run time.
+//
+// The code runs as 32-bit x86, where the compiler's 64-bit arithmetic is
+// poor (it keeps zero high words, tests shift counts against 32) and double
+// shifts by a register count are slow on some processors: the hot steps are
+// short assembler sequences on 32-bit words, each with its plain C++ form
+// beside it.
 
 #include "engine/errors.h"
 #include "values/number.h"
 
 #include <cstdint>
+#include <cstddef>
+#include <type_traits>
+#include <utility>
 
 namespace zub::real {
 
-inline uint32_t mantissa_of(Packed v)
+inline constexpr uint32_t mantissa_of(Packed v)
 {
     return uint32_t(v);
 }
 
-inline uint32_t exponent_of(Packed v)
+inline constexpr uint32_t exponent_of(Packed v)
 {
     return uint32_t(v >> 32);
 }
@@ -30,7 +49,7 @@ constexpr Packed make(uint32_t mantissa, uint32_t exponent)
 
 // Packs the restored mantissa [mantissa] (bit 31 set) with [exponent] and
 // the sign [negative].
-inline Packed pack(bool negative, int exponent, uint32_t mantissa)
+inline constexpr Packed pack(bool negative, int exponent, uint32_t mantissa)
 {
     return make((mantissa & ~MANTISSA_TOP) | uint32_t(negative) << 31, uint32_t(exponent));
 }
@@ -76,7 +95,7 @@ inline Packed pack(bool negative, int exponent, uint32_t mantissa)
 }
 
 // The real form of the integer-form [v], exactly; integer 0 stays 0.
-inline Packed from_integer(Packed v)
+inline constexpr Packed from_integer(Packed v)
 {
     int32_t value = int32_t(mantissa_of(v));
     if (value == 0)
@@ -88,9 +107,502 @@ inline Packed from_integer(Packed v)
 }
 
 // [v] in real form, or integer 0.
-inline Packed form(Packed v)
+inline constexpr Packed form(Packed v)
 {
     return exponent_of(v) == 0 ? from_integer(v) : v;
+}
+
+// A real in registers: the restored [mantissa] (bit 31 set), the biased
+// [exponent] (1..255) and the [sign] (MANTISSA_TOP when negative, else 0).
+// Zero is ZERO: mantissa 0 and an exponent so far below the range that a
+// product with it underflows and a sum with it shifts it out entirely, so
+// the operations need no test for it; every operation that underflows
+// returns ZERO itself.
+struct Unpacked {
+    uint32_t mantissa;
+    int exponent;
+    uint32_t sign;
+};
+
+constexpr int ZERO_EXPONENT = -256;
+constexpr Unpacked ZERO = { 0, ZERO_EXPONENT, 0 };
+
+inline constexpr bool is_zero(Unpacked u)
+{
+    return u.exponent < 1;
+}
+
+// The register form of [v], real form or integer 0.
+inline constexpr Unpacked unpack(Packed v)
+{
+    if (exponent_of(v) == 0)
+        return ZERO;
+    return { mantissa_of(v) | MANTISSA_TOP, int(exponent_of(v)), mantissa_of(v) & MANTISSA_TOP };
+}
+
+// The register form of a Number of either form.
+inline constexpr Unpacked unpack_number(Packed v)
+{
+    if (exponent_of(v) != 0) [[likely]]
+        return { mantissa_of(v) | MANTISSA_TOP, int(exponent_of(v)), mantissa_of(v) & MANTISSA_TOP };
+    int32_t value = int32_t(mantissa_of(v));
+    if (value == 0)
+        return ZERO;
+    uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+    int shift = __builtin_clz(magnitude);
+    return { magnitude << shift, INTEGER_EXPONENT - shift, uint32_t(value) & MANTISSA_TOP };
+}
+
+// [u] packed; ZERO packs to integer 0 (its exponent's low byte is 0).
+inline constexpr Packed pack(Unpacked u)
+{
+    return make((u.mantissa & ~MANTISSA_TOP) | u.sign, uint32_t(u.exponent) & 0xFF);
+}
+
+// The result of an exponent outside 1..255 in register form: "Number too
+// big" above, ZERO below.
+[[gnu::cold]] Unpacked out_of_range_unpacked(int exponent);
+
+// [mantissa] rounded on [guard] as round_pack does it, the lowest bit set
+// on an exact half, else one added above half; [carried] when the increment
+// carried out of the top, which leaves exactly 0 (the mantissa has its top
+// bit set, and the half and the increment are exclusive). Seven
+// instructions, against nine from the compiler.
+[[gnu::always_inline]] inline constexpr uint32_t rounded_mantissa(uint32_t mantissa, uint32_t guard, bool& carried)
+{
+#if defined(__i386__)
+    if (!std::is_constant_evaluated()) {
+        uint32_t half;
+        asm("xorl %[half], %[half]\n\t"
+            "cmpl $0x80000000, %[guard]\n\t"
+            "sete %b[half]\n\t"
+            "orl %[half], %[mantissa]\n\t"
+            "cmpl $0x80000001, %[guard]\n\t"
+            "sbbl $-1, %[mantissa]"
+            : [mantissa] "+r"(mantissa), [half] "=&q"(half), "=@ccz"(carried)
+            : [guard] "r"(guard)
+            : "cc");
+        return mantissa;
+    }
+#endif
+    mantissa = (mantissa | uint32_t(guard == MANTISSA_TOP)) + uint32_t(guard > MANTISSA_TOP);
+    carried = mantissa == 0;
+    return mantissa;
+}
+
+// Rounds as round_pack does, to the register form.
+[[gnu::always_inline]] inline constexpr Unpacked round(uint32_t sign, int exponent, uint32_t mantissa, uint32_t guard)
+{
+    bool carried;
+    uint32_t rounded = rounded_mantissa(mantissa, guard, carried);
+    if (carried) [[unlikely]] {
+        rounded = MANTISSA_TOP;
+        ++exponent;
+    }
+    if (uint32_t(exponent - 1) > 254) [[unlikely]]
+        return out_of_range_unpacked(exponent);
+    return { rounded, exponent, sign };
+}
+
+// Normalises and rounds as normalise does, to the register form.
+[[gnu::always_inline]] inline constexpr Unpacked normalise_unpacked(uint32_t sign, int exponent, uint64_t bits)
+{
+    if (bits == 0)
+        return ZERO;
+    int shift = __builtin_clzll(bits);
+    bits <<= shift;
+    exponent -= shift;
+    if (exponent < 1)
+        return ZERO;
+    return round(sign, exponent, uint32_t(bits >> 32), uint32_t(bits));
+}
+
+// Normalises and rounds as normalise_unpacked does, the 64 bits given as
+// [high]:[low] and most likely with bits in [high]: the compiler's 64-bit
+// shift on a 32-bit target also tests for counts of 32 and more.
+[[gnu::always_inline]] inline Unpacked normalise_pair(uint32_t sign, int exponent, uint32_t high, uint32_t low)
+{
+    if (high == 0) [[unlikely]]
+        return normalise_unpacked(sign, exponent, low);
+    unsigned count = unsigned(__builtin_clz(high));
+#if defined(__i386__)
+    asm("shldl %%cl, %[low], %[high]\n\t"
+        "shll %%cl, %[low]"
+        : [high] "+r"(high), [low] "+r"(low)
+        : "c"(count)
+        : "cc");
+#else
+    uint64_t bits = ((uint64_t(high) << 32) | low) << count;
+    high = uint32_t(bits >> 32);
+    low = uint32_t(bits);
+#endif
+    exponent -= int(count);
+    if (exponent < 1) [[unlikely]]
+        return ZERO;
+    return round(sign, exponent, high, low);
+}
+
+// [condition] ? [a] : [b] without a branch, for a condition that is as good
+// as random.
+inline uint64_t select(bool condition, uint64_t a, uint64_t b)
+{
+#if defined(__i386__)
+    uint32_t low = uint32_t(b), high = uint32_t(b >> 32);
+    asm("testb %[condition], %[condition]\n\t"
+        "cmovnel %[a_low], %[low]\n\t"
+        "cmovnel %[a_high], %[high]"
+        : [low] "+r"(low), [high] "+r"(high)
+        : [condition] "q"(condition), [a_low] "rm"(uint32_t(a)), [a_high] "rm"(uint32_t(a >> 32))
+        : "cc");
+    return (uint64_t(high) << 32) | low;
+#else
+    return condition ? a : b;
+#endif
+}
+
+// -[u].
+inline constexpr Unpacked negate(Unpacked u)
+{
+    return { u.mantissa, u.exponent, u.sign ^ MANTISSA_TOP };
+}
+
+// [small] shifted right by [count] (0..31), the bits shifted out into the
+// top of [guard] (0 for a count of 0). The guard word is the mantissa
+// shifted left by -count modulo 32, masked to 0 for a count of 0: single
+// shifts, where a double shift is slow on some processors.
+[[gnu::always_inline]] inline constexpr void align(uint32_t& small, uint32_t& guard, uint32_t count)
+{
+#if defined(__i386__)
+    if (!std::is_constant_evaluated()) {
+        uint32_t mask;
+        guard = small;
+        asm("shrl %%cl, %[small]\n\t"
+            "negl %%ecx\n\t"
+            "sbbl %[mask], %[mask]\n\t"
+            "shll %%cl, %[guard]\n\t"
+            "andl %[mask], %[guard]"
+            : [small] "+r"(small), [guard] "+r"(guard), [mask] "=&r"(mask), "+c"(count)
+            :
+            : "cc");
+        return;
+    }
+#endif
+    guard = count ? small << (32 - count) : 0;
+    small >>= count;
+}
+
+// (large:0) - (small:guard) as [high]:[low]; the borrow out of the low word
+// is that of negating the guard word.
+[[gnu::always_inline]] inline constexpr void subtract_aligned(uint32_t large, uint32_t small, uint32_t guard, uint32_t& high, uint32_t& low)
+{
+#if defined(__i386__)
+    if (!std::is_constant_evaluated()) {
+        high = large;
+        low = guard;
+        asm("negl %[low]\n\t"
+            "sbbl %[small], %[high]"
+            : [high] "+r"(high), [low] "+r"(low)
+            : [small] "rm"(small)
+            : "cc");
+        return;
+    }
+#endif
+    low = 0u - guard;
+    high = large - small - uint32_t(guard != 0);
+}
+
+// [a] + [b]: the smaller magnitude is aligned to the larger, the bits shifted
+// out forming the guard word (bits beyond it are lost); equal signs add, with
+// a carry moving the sum one place right; different signs subtract the
+// smaller from the larger, the result normalised left with the guard word
+// shifting in.
+[[gnu::always_inline]] inline constexpr Unpacked add(Unpacked a, Unpacked b)
+{
+    if (a.exponent < b.exponent || (a.exponent == b.exponent && a.mantissa < b.mantissa))
+        std::swap(a, b);
+    uint32_t shift = uint32_t(a.exponent - b.exponent);
+    uint32_t small = b.mantissa;
+    uint32_t guard;
+    if (shift < 32) [[likely]] {
+        align(small, guard, shift);
+    } else {
+        guard = shift < 64 ? small >> (shift - 32) : 0;
+        small = 0;
+    }
+    if (a.sign == b.sign) {
+        uint32_t sum = a.mantissa + small;
+        int exponent = a.exponent;
+        if (sum < small) {
+            // Carry out: one place right, exponent up.
+            guard = (guard >> 1) | (sum << 31);
+            sum = (sum >> 1) | MANTISSA_TOP;
+            ++exponent;
+        }
+        return round(a.sign, exponent, sum, guard);
+    }
+    uint32_t high, low;
+    subtract_aligned(a.mantissa, small, guard, high, low);
+    if (high & MANTISSA_TOP) [[likely]]
+        return round(a.sign, a.exponent, high, low);
+    return normalise_unpacked(a.sign, a.exponent, (uint64_t(high) << 32) | low);
+}
+
+// The 64-bit product of the mantissas [a] and [b] as [high]:[low], doubled
+// when it is below 2^63, which [below] (1 or 0) tells. Without a branch, as
+// either case is as likely. One machine multiply: the compiler's 64-bit
+// arithmetic on a 32-bit target tends to keep the zero high words of the
+// operands and multiply them too.
+struct Product {
+    uint32_t high;
+    uint32_t low;
+    uint32_t below;
+};
+
+[[gnu::always_inline]] inline constexpr Product normalised_product(uint32_t a, uint32_t b)
+{
+#if defined(__i386__)
+    if (!std::is_constant_evaluated()) {
+        // Both candidates are formed and one is picked, which keeps the
+        // chain from the multiply to the rounding short.
+        Product p;
+        uint32_t doubled_high, doubled_low;
+        asm("mull %[b]\n\t"
+            "movl %%eax, %[doubled_high]\n\t"
+            "shrl $31, %[doubled_high]\n\t"
+            "leal (%[doubled_high], %%edx, 2), %[doubled_high]\n\t"
+            "leal (%%eax, %%eax), %[doubled_low]\n\t"
+            "movl %%edx, %[below]\n\t"
+            "notl %[below]\n\t"
+            "shrl $31, %[below]\n\t"
+            "testl %%edx, %%edx\n\t"
+            "cmovnsl %[doubled_high], %%edx\n\t"
+            "cmovnsl %[doubled_low], %%eax"
+            : "=a"(p.low), "=d"(p.high), [below] "=&r"(p.below), [doubled_high] "=&r"(doubled_high),
+            [doubled_low] "=&r"(doubled_low)
+            : "a"(a), [b] "rm"(b)
+            : "cc");
+        return p;
+    }
+#endif
+    uint64_t product = uint64_t(a) * b;
+    uint32_t below = uint32_t(~product >> 63);
+    product <<= below;
+    return { uint32_t(product >> 32), uint32_t(product), below };
+}
+
+// [a] * [b]: the 64-bit product of the mantissas, doubled when below 2^63
+// (else the exponent goes up), rounded on its low word.
+[[gnu::always_inline]] inline constexpr Unpacked multiply(Unpacked a, Unpacked b)
+{
+    Product p = normalised_product(a.mantissa, b.mantissa);
+    return round(a.sign ^ b.sign, a.exponent + b.exponent - 127 - int(p.below), p.high, p.low);
+}
+
+// Divides the 64-bit [high]:[low] by [divisor] where high < divisor, so the
+// quotient fits 32 bits; one machine division.
+inline uint32_t divide_wide(uint32_t high, uint32_t low, uint32_t divisor, uint32_t& remainder)
+{
+#if defined(__i386__) || defined(__x86_64__)
+    uint32_t quotient;
+    asm("divl %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(divisor) : "cc");
+    return quotient;
+#else
+    uint64_t n = (uint64_t(high) << 32) | low;
+    remainder = uint32_t(n % divisor);
+    return uint32_t(n / divisor);
+#endif
+}
+
+// [a] / [b] for a non-zero [b]: the quotient of the mantissas developed until
+// its top bit is set (32 bits, or 33 with a leading 0 when the dividend's
+// mantissa is the smaller), rounded on the remainder against half the
+// divisor.
+[[gnu::always_inline]] inline Unpacked divide(Unpacked a, Unpacked b)
+{
+    if (is_zero(a))
+        return ZERO;
+    int exponent = a.exponent - b.exponent + 128;
+    uint32_t quotient, remainder;
+    if (a.mantissa >= b.mantissa) {
+        quotient = divide_wide(a.mantissa >> 1, a.mantissa << 31, b.mantissa, remainder);
+    } else {
+        quotient = divide_wide(a.mantissa, 0, b.mantissa, remainder);
+        --exponent;
+    }
+    // Twice the remainder against the divisor, without losing its top bit:
+    // remainder > divisor - remainder is twice the remainder > divisor.
+    uint32_t rest = b.mantissa - remainder;
+    uint32_t up = remainder > rest;
+    quotient = (quotient | uint32_t(remainder == rest)) + up;
+    if (quotient < up) {
+        quotient = MANTISSA_TOP;
+        ++exponent;
+    }
+    if (uint32_t(exponent - 1) > 254) [[unlikely]]
+        return out_of_range_unpacked(exponent);
+    return { quotient, exponent, a.sign ^ b.sign };
+}
+
+// Horner's rule on [table] (c0..cn) in [z]: r = c0*z, then r = (r + ci)*z for
+// the middle coefficients, then r + cn for the last. Unrolled, so that every
+// coefficient is a constant of the code.
+template<size_t N, size_t... I>
+[[gnu::always_inline]] inline constexpr Unpacked horner_steps(Unpacked const (&table)[N], Unpacked z, std::index_sequence<I...>)
+{
+    Unpacked r = multiply(table[0], z);
+    ((r = multiply(add(r, table[I + 1]), z)), ...);
+    return add(r, table[N - 1]);
+}
+
+template<size_t N>
+[[gnu::always_inline]] inline constexpr Unpacked horner_checked(Unpacked const (&table)[N], Unpacked z)
+{
+    return horner_steps(table, z, std::make_index_sequence<N - 2>());
+}
+
+// The polynomials are evaluated on a fast path without the range checks:
+//
+// - each sum r + c is done by add_to_larger(), which checks that the
+//   coefficient c's exponent is 1 to 31 above r's and that a difference
+//   loses at most one place, so that the sum's exponent lies from one below
+//   to two above c's;
+// - with z's exponent in a range given by the table's coefficients, that
+//   keeps every product and sum within the exponent range, so the products
+//   are done by multiply_in_range() without checks.
+//
+// Where a check fails, or z is out of that range, the whole polynomial is
+// evaluated again by horner_checked(), the same operations with every check;
+// the fast path gives the same bits wherever it completes.
+
+// Rounds as round() does, for an [exponent] that is known to be in range.
+[[gnu::always_inline]] inline Unpacked round_in_range(uint32_t sign, int exponent, uint32_t mantissa, uint32_t guard)
+{
+    bool carried;
+    uint32_t rounded = rounded_mantissa(mantissa, guard, carried);
+    if (carried) [[unlikely]] {
+        rounded = MANTISSA_TOP;
+        ++exponent;
+    }
+    return { rounded, exponent, sign };
+}
+
+// [a] * [b] as multiply() does it, for operands whose product is known to
+// be in range.
+[[gnu::always_inline]] inline Unpacked multiply_in_range(Unpacked a, Unpacked b)
+{
+    Product p = normalised_product(a.mantissa, b.mantissa);
+    return round_in_range(a.sign ^ b.sign, a.exponent + b.exponent - 127 - int(p.below), p.high, p.low);
+}
+
+// [r] + [c] as add() does it, when [c]'s exponent is 1 to 31 above [r]'s and
+// a difference loses at most one place; false where that does not hold.
+// [c] is a constant of the code, which makes the exponent tests and the
+// shift counts single instructions.
+[[gnu::always_inline]] inline bool add_to_larger(Unpacked r, Unpacked c, Unpacked& sum)
+{
+    if (uint32_t(r.exponent - (c.exponent - 31)) > 30) [[unlikely]]
+        return false;
+    uint32_t shift = uint32_t(c.exponent - r.exponent);
+    // The shift is 1 to 31, so the guard word is the mantissa shifted left
+    // by 32 - shift, which is -shift modulo 32: two single shifts, where a
+    // double shift is slow on some processors.
+    uint32_t small = r.mantissa, guard = r.mantissa;
+#if defined(__i386__)
+    asm("shrl %%cl, %[small]\n\t"
+        "negl %%ecx\n\t"
+        "shll %%cl, %[guard]"
+        : [small] "+r"(small), [guard] "+r"(guard), "+c"(shift)
+        :
+        : "cc");
+#else
+    guard <<= 32 - shift;
+    small >>= shift;
+#endif
+    if (r.sign == c.sign) {
+        uint32_t total = c.mantissa + small;
+        int exponent = c.exponent;
+        if (total < small) [[unlikely]] {
+            guard = (guard >> 1) | (total << 31);
+            total = (total >> 1) | MANTISSA_TOP;
+            ++exponent;
+        }
+        sum = round_in_range(c.sign, exponent, total, guard);
+        return true;
+    }
+    uint32_t high, low;
+    subtract_aligned(c.mantissa, small, guard, high, low);
+    if (high < 0x40000000u) [[unlikely]]
+        return false;
+    // One place left when the top bit went. A branch: at each coefficient
+    // it goes the same way nearly always.
+    int exponent = c.exponent;
+    if (!(high & MANTISSA_TOP)) {
+        high = (high << 1) | (low >> 31);
+        low <<= 1;
+        --exponent;
+    }
+    sum = round_in_range(c.sign, exponent, high, low);
+    return true;
+}
+
+// The smallest and the largest exponent of [table]'s coefficients.
+template<size_t N>
+constexpr int smallest_exponent(Unpacked const (&table)[N])
+{
+    int smallest = 255;
+    for (Unpacked c : table)
+        smallest = c.exponent < smallest ? c.exponent : smallest;
+    return smallest;
+}
+
+template<size_t N>
+constexpr int largest_exponent(Unpacked const (&table)[N])
+{
+    int largest = 0;
+    for (Unpacked c : table)
+        largest = c.exponent > largest ? c.exponent : largest;
+    return largest;
+}
+
+template<size_t N, size_t... I>
+[[gnu::always_inline]] inline bool horner_fast(Unpacked const (&table)[N], Unpacked z, Unpacked& r, std::index_sequence<I...>)
+{
+    r = multiply_in_range(table[0], z);
+    return ((add_to_larger(r, table[I + 1], r) && ((r = multiply_in_range(r, z)), true)) && ...)
+        && add_to_larger(r, table[N - 1], r);
+}
+
+// Horner's rule as horner_checked() does it, on the fast path where [z]'s
+// exponent allows it: with a partial sum's exponent from one below to two
+// above its coefficient's, a product with z (below 2) stays in range when
+// z's exponent is at least [lowest], 131 minus the smallest coefficient
+// exponent, and the largest is at most 250.
+template<size_t N>
+[[gnu::always_inline]] inline Unpacked horner_from(Unpacked const (&table)[N], Unpacked z, int lowest)
+{
+    Unpacked r;
+    if (z.exponent >= lowest && z.exponent <= 129 && horner_fast(table, z, r, std::make_index_sequence<N - 2>()))
+        [[likely]] return r;
+    return horner_checked(table, z);
+}
+
+template<size_t N>
+constexpr int lowest_fast_exponent(Unpacked const (&table)[N])
+{
+    return 131 - smallest_exponent(table);
+}
+
+template<size_t N>
+constexpr bool fits_fast_path(Unpacked const (&table)[N])
+{
+    return lowest_fast_exponent(table) >= 1 && largest_exponent(table) <= 250;
+}
+
+template<auto const& table>
+[[gnu::always_inline]] inline Unpacked horner(Unpacked z)
+{
+    static_assert(fits_fast_path(table));
+    return horner_from(table, z, lowest_fast_exponent(table));
 }
 
 // [a] + [b], each real form or integer 0; [flip] (MANTISSA_TOP or 0)
@@ -102,53 +614,7 @@ inline Packed form(Packed v)
     b ^= flip;
     if (exponent_of(a) == 0)
         return b;
-
-    uint32_t am = mantissa_of(a), bm = mantissa_of(b);
-    uint32_t ae = exponent_of(a), be = exponent_of(b);
-    // Put the larger magnitude in [a]: with different exponents that is also
-    // the one that is not shifted.
-    if (ae < be || (ae == be && (am << 1) < (bm << 1))) {
-        uint32_t t = am;
-        am = bm;
-        bm = t;
-        t = ae;
-        ae = be;
-        be = t;
-    }
-    bool negative = int32_t(am) < 0;
-    int exponent = int(ae);
-    unsigned shift = ae - be;
-    uint32_t large = am | MANTISSA_TOP;
-    uint32_t small = bm | MANTISSA_TOP;
-    // The smaller operand aligned, the bits shifted out of it forming the
-    // guard word; bits shifted beyond the guard word are lost.
-    uint32_t guard;
-    if (shift == 0) {
-        guard = 0;
-    } else if (shift < 32) {
-        guard = small << (32 - shift);
-        small >>= shift;
-    } else {
-        guard = shift < 64 ? small >> (shift - 32) : 0;
-        small = 0;
-    }
-
-    if ((am ^ bm) < MANTISSA_TOP) {
-        uint32_t sum = large + small;
-        if (sum < large) {
-            // Carry out: one place right, exponent up.
-            guard = (guard >> 1) | (sum << 31);
-            sum = (sum >> 1) | MANTISSA_TOP;
-            ++exponent;
-        }
-        return round_pack(negative, exponent, sum, guard);
-    }
-    // (large:0) - (small:guard), then normalised left.
-    uint32_t low = 0u - guard;
-    uint32_t high = large - small - (guard != 0);
-    if (high & MANTISSA_TOP) [[likely]]
-        return round_pack(negative, exponent, high, low);
-    return normalise(negative, exponent, (uint64_t(high) << 32) | low);
+    return pack(add(unpack(a), unpack(b)));
 }
 
 [[gnu::always_inline]] inline Packed subtract(Packed a, Packed b)
@@ -161,15 +627,7 @@ inline Packed form(Packed v)
 {
     if (exponent_of(a) == 0 || exponent_of(b) == 0)
         return 0;
-    uint32_t am = mantissa_of(a), bm = mantissa_of(b);
-    bool negative = (am ^ bm) >= MANTISSA_TOP;
-    uint64_t product = uint64_t(am | MANTISSA_TOP) * (bm | MANTISSA_TOP);
-    // A product below 2^63 is doubled, else the exponent goes up: without a
-    // branch, as either is as likely.
-    uint32_t top = uint32_t(product >> 63);
-    product += product & (uint64_t(top) - 1);
-    int exponent = int(exponent_of(a) + exponent_of(b)) - 128 + int(top);
-    return round_pack(negative, exponent, uint32_t(product >> 32), uint32_t(product));
+    return pack(multiply(unpack(a), unpack(b)));
 }
 
 // [a] / [b], each real form or integer 0; "Division by zero" for a zero [b].

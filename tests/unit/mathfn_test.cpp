@@ -1,9 +1,12 @@
 // The numeric built-in functions and RND: exact results where the function
-// has one, error thresholds, and sweeps against long double references.
+// has one, error thresholds, sweeps against long double references, and a
+// bit-for-bit cross-check of the functions against plain implementations of
+// their algorithms.
 
 #include "engine/errors.h"
 #include "values/mathfn.h"
 #include "values/random.h"
+#include "values/real.h"
 #include "tests/unit/check.h"
 
 #include <cmath>
@@ -185,6 +188,365 @@ TEST(sweep_against_long_double)
         }
         CHECK_EQ(bad, 0);
     }
+}
+
+// Results pinned bit for bit: a change to a reduction, a table or the
+// rounding of a step shows here first.
+TEST(pinned_results)
+{
+    struct Case {
+        Function f;
+        Number x;
+        char const* expected;
+    };
+    Case const cases[] = {
+        { sin_number, I(1), "576AA479/7F" },
+        { sin_number, I(3000000), "E0E4B97D/7F" },
+        { sin_number, I(8388607), "7E0A5401/7F" },
+        { cos_number, I(7), "40FFBCF7/7F" },
+        { ln_number, I(2), "317217F8/7F" },
+        { ln_number, I(3000000), "6EA03F47/83" },
+        { sqr_number, I(3000000), "5881A037/8A" },
+        { sqr_number, I(2147483647), "3504F333/8F" },
+        { exp_number, Number { 0xCCCCCCCD, 0x7F }, "660E722C/7E" },
+        { exp_number, I(10), "2C14EE7D/8E" },
+        { exp_number, I(-10), "3E6BCDAB/71" },
+        { atn_number, I(3), "1FE0BB5B/80" },
+    };
+    for (auto const& c : cases)
+        CHECK_EQ(bytes(c.f(c.x)), std::string(c.expected));
+}
+
+// Plain implementations of the algorithms: every step a packed real
+// operation of values/real.h, the reductions in wide integer arithmetic
+// done bit by bit, the square root bit by bit. The functions keep values in
+// register form, take shortcuts that give the same bits and evaluate their
+// polynomials on a fast path; these do none of that. An error is returned as
+// its number in the exponent word, above any Number.
+namespace reference {
+
+using zub::real::make;
+
+constexpr Packed ONE = make(0x00000000, 0x80);
+constexpr Packed LN_2 = make(0x317217F8, 0x7F);
+constexpr Packed SQUARE_ROOT_2 = make(0x3504F333, 0x80);
+constexpr Packed INVERSE_LN_10 = make(0x5E5BD8A9, 0x7E);
+constexpr Packed HALF_PI = make(0x490FDAA2, 0x80);
+constexpr Packed QUARTER_PI = make(0x490FDAA2, 0x7F);
+constexpr Packed TAN_PI_8 = make(0x5413CCD0, 0x7E);
+constexpr Packed TAN_3PI_8 = make(0x1A82799A, 0x81);
+constexpr uint64_t QUARTER_PI_64 = 0xC90FDAA221690000ull;
+constexpr uint64_t LN_2_56 = 0xB17217F7D1CF0000ull >> 8;
+
+constexpr Packed SINE[] = { make(0x3611A8B7, 0x6D), make(0xD005DE26, 0x73), make(0x088880C0, 0x79),
+    make(0xAAAAAA9D, 0x7D), make(0x00000000, 0x80) };
+constexpr Packed COSINE[] = { make(0x4C78D571, 0x70), make(0xB60394AF, 0x76), make(0x2AAA9CC8, 0x7B),
+    make(0xFFFFFFDD, 0x7E), make(0x00000000, 0x80) };
+constexpr Packed EXPONENTIAL[] = { make(0x942E4072, 0x73), make(0x2E4F6F65, 0x76), make(0x88026D37, 0x79),
+    make(0x2AA0E512, 0x7B), make(0xAAAA4F14, 0x7D), make(0x7FFFFD56, 0x7E), make(0xFFFFFFFE, 0x7F),
+    make(0x00000000, 0x80) };
+constexpr Packed LOGARITHM[] = { make(0x74FBCC48, 0x7D), make(0x11FFAEAF, 0x7E), make(0x4CCDD98C, 0x7E),
+    make(0x2AAAA9E3, 0x7F), make(0x00000000, 0x81) };
+constexpr Packed ARCTANGENT[] = { make(0x37D8F335, 0x7B), make(0xAAB96B91, 0x7C), make(0x619741DE, 0x7C),
+    make(0x92379D7B, 0x7D), make(0x4CCC2A5A, 0x7D), make(0xAAAAA95C, 0x7E), make(0x00000000, 0x80) };
+
+Packed error(int number)
+{
+    return uint64_t(0x100 | number) << 32;
+}
+
+bool is_error(Packed v)
+{
+    return (v >> 32) > 0xFF;
+}
+
+template<size_t N>
+Packed horner(Packed const (&table)[N], Packed z)
+{
+    Packed r = real::multiply(table[0], z);
+    for (size_t i = 1; i + 1 < N; ++i)
+        r = real::multiply(real::add(r, table[i]), z);
+    return real::add(r, table[N - 1]);
+}
+
+Packed negated(Packed v)
+{
+    return real::exponent_of(v) ? v ^ MANTISSA_TOP : v;
+}
+
+Packed scaled(Packed v, int delta)
+{
+    int exponent = int(real::exponent_of(v)) + delta;
+    if (exponent > 255)
+        return error(20);
+    if (exponent < 1)
+        return 0;
+    return make(real::mantissa_of(v), uint32_t(exponent));
+}
+
+Packed sqr(Packed x)
+{
+    x = real::form(x);
+    if (x == 0)
+        return 0;
+    if (int32_t(real::mantissa_of(x)) < 0)
+        return error(21);
+    int e = int(real::exponent_of(x)) - 128;
+    int odd = e & 1;
+    uint64_t m = uint64_t(real::mantissa_of(x) | MANTISSA_TOP) << (31 + odd);
+    uint64_t root = 0;
+    for (int bit = 31; bit >= 0; --bit) {
+        uint64_t candidate = root | (uint64_t(1) << bit);
+        if (candidate * candidate <= m)
+            root = candidate;
+    }
+    int exponent = (e - odd) / 2 + 128;
+    if (m - root * root > root && ++root == (uint64_t(1) << 32)) {
+        root = MANTISSA_TOP;
+        ++exponent;
+    }
+    return make(uint32_t(root) & ~MANTISSA_TOP, uint32_t(exponent));
+}
+
+Packed ln(Packed x)
+{
+    x = real::form(x);
+    if (x == 0 || int32_t(real::mantissa_of(x)) < 0)
+        return error(22);
+    int k = int(real::exponent_of(x)) - 128;
+    Packed m = make(real::mantissa_of(x), 0x80);
+    if (real::compare(m, SQUARE_ROOT_2) >= 0) {
+        m = make(real::mantissa_of(x), 0x7F);
+        ++k;
+    }
+    Packed z = real::divide(real::subtract(m, ONE), real::add(m, ONE));
+    Packed result = real::multiply(z, horner(LOGARITHM, real::multiply(z, z)));
+    return real::add(result, real::multiply(real::from_integer(pack_integer(k)), LN_2));
+}
+
+Packed log(Packed x)
+{
+    Packed l = ln(x);
+    return is_error(l) ? l : real::multiply(l, INVERSE_LN_10);
+}
+
+Packed exp(Packed x)
+{
+    x = real::form(x);
+    bool negative = int32_t(real::mantissa_of(x)) < 0;
+    int e = int(real::exponent_of(x));
+    if (e >= 0x88)
+        return negative ? 0 : error(24);
+    // |x| in units of 2^-56, the bits below dropped.
+    uint64_t magnitude = 0;
+    uint64_t m = real::mantissa_of(x) | MANTISSA_TOP;
+    if (x != 0 && e - 103 >= 0)
+        magnitude = m << (e - 103);
+    else if (x != 0 && e - 103 > -64)
+        magnitude = m >> (103 - e);
+    uint64_t q = magnitude / LN_2_56;
+    if (q >= 128)
+        return negative ? 0 : error(24);
+    Packed result = horner(EXPONENTIAL, real::normalise(false, 135, magnitude % LN_2_56));
+    if (!negative)
+        result = real::divide(ONE, result);
+    return scaled(result, negative ? -int(q) : int(q));
+}
+
+// SIN and COS; [octant] is 2 for COS.
+Packed sine(Packed x, unsigned octant)
+{
+    x = real::form(x);
+    int e = int(real::exponent_of(x));
+    if (e >= 0x97)
+        return error(23);
+    if (octant == 0 && int32_t(real::mantissa_of(x)) < 0)
+        octant += 4;
+    Packed r = x & ~uint64_t(MANTISSA_TOP);
+    if (e >= 0x7F) {
+        // |x| * 2^64 is m << (e - 95), up to 87 bits: long division by pi/4
+        // one bit at a time, the remainder below 2^65.
+        uint64_t m = real::mantissa_of(x) | MANTISSA_TOP;
+        int shift = e - 95;
+        uint64_t high = m >> (64 - shift), low = m << shift;
+        uint64_t rem = 0;
+        uint64_t q = 0;
+        for (int bit = 127; bit >= 0; --bit) {
+            bool carry = rem >> 63;
+            uint64_t in = bit >= 64 ? (high >> (bit - 64)) & 1 : (low >> bit) & 1;
+            rem = (rem << 1) | in;
+            q <<= 1;
+            if (carry || rem >= QUARTER_PI_64) {
+                rem -= QUARTER_PI_64;
+                q |= 1;
+            }
+        }
+        octant += unsigned(q);
+        if (octant & 1)
+            rem = QUARTER_PI_64 - rem;
+        r = real::normalise(false, 127, rem);
+    }
+    Packed square = real::multiply(r, r);
+    Packed result = ((octant & 3) == 0 || (octant & 3) == 3) ? real::multiply(r, horner(SINE, square))
+                                                             : horner(COSINE, square);
+    return (octant & 4) ? negated(result) : result;
+}
+
+Packed tan(Packed x)
+{
+    Packed s = sine(x, 0), c = sine(x, 2);
+    if (is_error(s))
+        return s;
+    return c == 0 ? error(18) : real::divide(s, c);
+}
+
+Packed odd(Packed t)
+{
+    return real::multiply(t, horner(ARCTANGENT, real::multiply(t, t)));
+}
+
+Packed atn(Packed x)
+{
+    x = real::form(x);
+    if (x == 0)
+        return 0;
+    bool negative = int32_t(real::mantissa_of(x)) < 0;
+    Packed a = x & ~uint64_t(MANTISSA_TOP);
+    Packed result;
+    if (real::compare(a, TAN_PI_8) < 0)
+        result = odd(a);
+    else if (real::compare(a, TAN_3PI_8) > 0)
+        result = real::subtract(HALF_PI, odd(real::divide(ONE, a)));
+    else
+        result = real::add(QUARTER_PI, odd(real::divide(real::subtract(a, ONE), real::add(a, ONE))));
+    return negative ? negated(result) : result;
+}
+
+}
+
+namespace {
+
+Packed run(Function f, Packed x)
+{
+    try {
+        return pack_number(f(packed_number(x)));
+    } catch (BasicError const& e) {
+        return reference::error(e.number);
+    }
+}
+
+Packed run_reference(Packed (*f)(Packed), Packed x)
+{
+    try {
+        return f(x);
+    } catch (BasicError const& e) {
+        return reference::error(e.number);
+    }
+}
+
+// Arguments that reach the corners: any exponent, the ranges the functions
+// work in, integers, powers of two, sparse and dense mantissas, values next
+// to multiples of pi/4 and ln 2, mantissas next to the square root of 2,
+// and tiny values, whose polynomials leave the fast path.
+Packed argument(std::mt19937& rng)
+{
+    uint32_t m = rng(), s = rng();
+    switch (s % 12) {
+    case 0: return real::make(m, 1 + (s >> 8) % 255);
+    case 1: return uint32_t(int32_t(m) >> ((s >> 8) % 32));
+    case 2: return uint32_t(1 + (s >> 8) % 3000000);
+    case 3: return real::make(m & MANTISSA_TOP, 0x60 + (s >> 8) % 0x40);
+    case 4: return real::make(m & (MANTISSA_TOP | 1u << ((s >> 8) % 31)), 0x70 + (s >> 13) % 0x30);
+    case 5: return real::make(m | 0x7FFFFF00u, 0x70 + (s >> 8) % 0x30);
+    case 6: return real::make(m, 0x78 + (s >> 8) % 0x20);
+    case 7: {
+        double unit = (s & 0x100) ? 0.78539816339744831 : 0.69314718055994531;
+        double d = double((s >> 9) % 4000000) * unit * (1 + std::ldexp(double(int32_t(m) >> 12), -62));
+        return pack_number(D((s & 0x200000) ? -d : d));
+    }
+    case 8: return real::make((0x3504F333u + (int32_t(m) >> (8 + (s >> 8) % 24))) & 0x7FFFFFFFu, 0x60 + (s >> 13) % 0x40);
+    case 9: return real::make(m, 0x01 + (s >> 8) % 0x30);
+    case 10: return real::make(m & 0x7FFFFFFFu, 0x7F + (s >> 8) % 9);
+    default: return real::make(m, 0x40 + (s >> 8) % 0x80);
+    }
+}
+
+}
+
+TEST(matches_reference_algorithms)
+{
+    struct Pair {
+        char const* name;
+        Function f;
+        Packed (*reference)(Packed);
+    };
+    Pair const pairs[] = {
+        { "SQR", sqr_number, reference::sqr },
+        { "LN", ln_number, reference::ln },
+        { "LOG", log_number, reference::log },
+        { "EXP", exp_number, reference::exp },
+        { "SIN", sin_number, [](Packed x) { return reference::sine(x, 0); } },
+        { "COS", cos_number, [](Packed x) { return reference::sine(x, 2); } },
+        { "TAN", tan_number, reference::tan },
+        { "ATN", atn_number, reference::atn },
+    };
+    std::mt19937 rng(31337);
+    for (auto const& p : pairs) {
+        int bad = 0;
+        for (int i = 0; i < 30000; ++i) {
+            Packed x = argument(rng);
+            // Mostly arguments inside the domain of SQR, LN and LOG.
+            if (p.f == sqr_number || p.f == ln_number || p.f == log_number) {
+                if (real::exponent_of(x) != 0 && rng() % 8)
+                    x &= ~uint64_t(MANTISSA_TOP);
+            }
+            Packed expected = run_reference(p.reference, x), got = run(p.f, x);
+            if (got != expected && ++bad <= 3)
+                std::printf("  %s(%s): %s, expected %s\n", p.name, bytes(packed_number(x)).c_str(),
+                    bytes(packed_number(got)).c_str(), bytes(packed_number(expected)).c_str());
+        }
+        CHECK_EQ(bad, 0);
+    }
+}
+
+// The polynomial fast path against the fully checked one, on a table whose
+// partial sums come close to its coefficients, so that the fast path's
+// conditions fail now and then, and on arguments of every size.
+namespace {
+
+constexpr real::Unpacked CLOSE_TABLE[] = {
+    real::unpack(real::make(0x7FFFFFFF, 0x7F)),
+    real::unpack(real::make(0x80000001, 0x7F)),
+    real::unpack(real::make(0x40000000, 0x7E)),
+    real::unpack(real::make(0xC0000000, 0x7E)),
+    real::unpack(real::make(0x00000000, 0x80)),
+};
+
+}
+
+TEST(polynomial_fast_path)
+{
+    std::mt19937 rng(4711);
+    int bad = 0;
+    for (int i = 0; i < 200000; ++i) {
+        real::Unpacked z = real::unpack(real::make(rng() & 0x7FFFFFFFu, 1 + rng() % 0x81));
+        Packed fast = 0, checked = 0;
+        int fast_error = -1, checked_error = -1;
+        try {
+            fast = real::pack(real::horner<CLOSE_TABLE>(z));
+        } catch (BasicError const& e) {
+            fast_error = e.number;
+        }
+        try {
+            checked = real::pack(real::horner_checked(CLOSE_TABLE, z));
+        } catch (BasicError const& e) {
+            checked_error = e.number;
+        }
+        if ((fast != checked || fast_error != checked_error) && ++bad <= 3)
+            std::printf("  z %08X/%02X: fast %s, checked %s\n", z.mantissa, z.exponent, bytes(packed_number(fast)).c_str(),
+                bytes(packed_number(checked)).c_str());
+    }
+    CHECK_EQ(bad, 0);
 }
 
 namespace {
