@@ -11,6 +11,7 @@
 #include "values/variables.h"
 
 #include <cstring>
+#include <optional>
 
 namespace zub {
 
@@ -166,76 +167,119 @@ void scan_lines(uint8_t const* line)
     }
 }
 
-// Call sites remembered by the text address just after their PROC or FN
-// token, so that a call finds its definition without walking the list. A
-// slot is good while no scan has run since it was filled (only a scan
-// changes the entries) and the list has not been emptied (the CLEAR
-// operation, INSTALL and HIMEM= empty it, and only a scan fills it again).
-// Only program and library text is remembered: EVAL's text in the
-// workspace changes all the time.
-struct CallSlot {
-    uint8_t const* site;
-    uint8_t const* definition;
-    uint32_t generation;
-    uint32_t length;
-    uint32_t text; // the first four bytes at the site, in case the text changed
-};
-
-constexpr uint32_t CALL_SLOTS = 512;
-CallSlot s_call_slots[CALL_SLOTS];
-uint32_t s_generation = 1;
-
-inline CallSlot& call_slot(uint8_t const* site)
-{
-    return s_call_slots[uintptr_t(site) & (CALL_SLOTS - 1)];
-}
-
 inline bool cacheable(uint8_t const* p)
 {
     uint32_t first = g_memory.base + WORKSPACE_SIZE;
     return uint32_t(uintptr_t(p)) - first < RESERVED_SIZE - WORKSPACE_SIZE;
 }
 
+// Counts the scans for definitions. A scan may give a name a new
+// definition (after PAGE has moved, say), so a remembered call site is good
+// only while no scan has run since it was remembered.
+uint32_t s_scans = 0;
+
 // Scans the library area and then the program for definitions.
 void scan_definitions()
 {
-    ++s_generation;
+    ++s_scans;
     uint32_t library = vb_word(vb::LIBRARY);
     if (library != 0)
         scan_lines(text_pointer(library));
     scan_lines(text_pointer(vb_word(vb::PAGE)));
 }
 
-[[gnu::noinline]] uint8_t const* find_definition_slow(uint8_t const*& p, uint32_t head)
+// Call sites are remembered by the text address just after their PROC or
+// FN token, in the text-position slots of the variable lookups: a slot
+// keyed there with the tag CALL_SITE points at the site's record. The
+// variable lookups pass such a slot by, as its tag is no factor's and its
+// kind 0 no name's (and no factor or name starts at that address). The
+// slots are forgotten by the CLEAR operation, by writes into program text,
+// by INSTALL and by a HIMEM= that forgets libraries, and a record is good
+// only until the next scan for definitions, so a record stays right while
+// its slot holds it. The list head is checked as well, for a program that
+// empties a list through the variable block. Only program and library text
+// is remembered: EVAL's text in the workspace changes all the time.
+//
+// A record holds the definition and the length of the name at the site.
+// After the site's first successful call it may also hold the call's common
+// shape, so that later calls bind without reading the definition: no
+// arguments on either side, or a name ending in "(" and up to MAX_FAST
+// parameters that are all plain numeric variables (a name, perhaps with
+// "%", then "," or ")"), whose storage never moves until the CLEAR
+// operation. When every argument at the site is such a variable too, it is
+// read straight from its storage, and the text after the arguments is
+// remembered as well.
+constexpr uint16_t CALL_SITE = NOT_FACTOR | 0x4000;
+constexpr uint32_t MAX_FAST = 4;
+constexpr uint8_t GENERAL = 0xFF;
+
+struct CallRecord {
+    uint8_t const* definition; // just after the name in the DEF line
+    uint8_t const* body;       // where the body starts, for the common shape
+    uint8_t const* after;      // after the arguments when all are variables, else null
+    uint32_t scans;            // s_scans when it was remembered
+    uint8_t length;            // of the name at the site
+    uint8_t count;             // parameters of the common shape, or GENERAL
+    bool examined;             // whether a call has looked for the common shape
+    Lvalue formals[MAX_FAST];
+    Lvalue sources[MAX_FAST];  // the arguments' variables, when [after] is set
+};
+
+CallRecord s_call_records[TEXT_SLOTS];
+// The record of a site that is not remembered.
+CallRecord s_unremembered;
+// What a site that is not remembered reads as: a call of no common shape.
+constexpr CallRecord s_not_remembered { nullptr, nullptr, nullptr, 0, 0, GENERAL, true, {}, {} };
+
+// The record of the call site [site] whose name is looked up in the list
+// headed at [head]; one of no common shape when the site is not remembered.
+inline CallRecord const& remembered_call(uint8_t const* site, uint32_t head)
 {
-    if (!name_char(*p))
+    TextSlot const& slot = text_slot(site);
+    if (slot.key == site && slot.tag == CALL_SITE && vb_word(head) != 0) [[likely]] {
+        CallRecord const& record = *reinterpret_cast<CallRecord const*>(slot.value);
+        if (record.scans == s_scans) [[likely]]
+            return record;
+    }
+    return s_not_remembered;
+}
+
+// Looks the name at [site] up in the list headed at [head], scanning for
+// definitions on a miss, and returns a record with its definition and
+// length, kept in the site's slot when the site can be remembered; the
+// parameters are found out by the call that follows.
+[[gnu::noinline]] CallRecord* find_call(uint8_t const* site, uint32_t head)
+{
+    if (!name_char(*site))
         raise(Error::BadCall);
-    uint32_t length = name_length(p);
-    uint8_t* name = find_entry(head, p, length);
+    uint32_t length = name_length(site);
+    uint8_t* name = find_entry(head, site, length);
     if (!name) {
         scan_definitions();
-        name = find_entry(head, p, length);
+        name = find_entry(head, site, length);
         if (!name)
             raise(Error::NoSuchFnProc);
     }
-    uint8_t const* definition = text_pointer(load32(name + length + 1));
-    if (cacheable(p))
-        call_slot(p) = CallSlot { p, definition, s_generation, length, load32(p) };
-    p += length;
-    return definition;
-}
-
-// Finds the definition named at [p] in the list headed at [head], scanning
-// for definitions on a miss; [p] moves past the name. Returns the text just
-// after the name in the DEF line.
-inline uint8_t const* find_definition(uint8_t const*& p, uint32_t head)
-{
-    CallSlot const& slot = call_slot(p);
-    if (slot.site == p && slot.generation == s_generation && vb_word(head) != 0 && slot.text == load32(p)) [[likely]] {
-        p += slot.length;
-        return slot.definition;
+    CallRecord* record = &s_unremembered;
+    bool remembered = cacheable(site) && length <= 0xFF;
+    if (remembered) {
+        TextSlot& slot = text_slot(site);
+        record = &s_call_records[&slot - g_text_slots];
+        slot.key = site;
+        slot.value = reinterpret_cast<uint8_t*>(record);
+        slot.length = uint8_t(length);
+        slot.kind = 0;
+        slot.mask = 0;
+        slot.tag = CALL_SITE;
     }
-    return find_definition_slow(p, head);
+    record->definition = text_pointer(load32(name + length + 1));
+    record->body = nullptr;
+    record->after = nullptr;
+    record->scans = s_scans;
+    record->length = uint8_t(length);
+    record->count = GENERAL;
+    record->examined = !remembered;
+    return record;
 }
 
 // LOCAL frames: the tag, the variable's address, the saved exponent or
@@ -262,6 +306,22 @@ inline bool is_string_frame_kind(uint8_t kind)
         std::memcpy(frame + 12, s.text, s.length);
 }
 
+// Set once an integer LOCAL frame has saved four bytes of program or
+// library text (LOCAL !x with x pointing there): restoring such a frame
+// writes into the text, so from then on the integer restores made in line
+// note their writes as every other store does. It stays set, which is
+// merely slower.
+bool s_text_locals = false;
+
+// True when [address] lies in program or library text, as note_text_write
+// tells it.
+inline bool in_text(uint8_t const* address)
+{
+    uint32_t a = address_value(address);
+    uint32_t base = g_memory.base;
+    return a - base < vb_word(vb::TOP) - base || (a >= vb_word(vb::HIMEM) && a - base < RESERVED_SIZE);
+}
+
 // Saves the current value of [lv] in a LOCAL frame.
 inline void push_local(Lvalue lv)
 {
@@ -271,6 +331,8 @@ inline void push_local(Lvalue lv)
         push_local_string(lv);
         return;
     }
+    if (kind == lvalue_kind::INTEGER && !s_text_locals && in_text(address)) [[unlikely]]
+        s_text_locals = true;
     // An integer, a Number's mantissa or a whole array's descriptor
     // address; a byte.
     uint32_t saved = kind == lvalue_kind::BYTE ? *address : load32(address);
@@ -280,18 +342,6 @@ inline void push_local(Lvalue lv)
     store32(frame + 4, address_value(address));
     store32(frame + 8, exponent | uint32_t(kind) << 8);
     store32(frame + 12, saved);
-}
-
-// Removes the LOCAL frame at the stack pointer, restoring its variable.
-inline void pop_local()
-{
-    uint8_t* frame = stack_top();
-    if ((load32(frame + 8) & 0xFF00) == uint32_t(lvalue_kind::INTEGER) << 8) [[likely]] {
-        store32(machine_pointer(load32(frame + 4)), load32(frame + 12));
-        pop_frame(LOCAL_NUMBER_FRAME);
-        return;
-    }
-    restore_local();
 }
 
 void clear_local(Lvalue lv);
@@ -314,6 +364,9 @@ void clear_local(Lvalue lv);
 // element of a whole array is saved in a frame of its own and cleared.
 inline void clear_local(Lvalue lv)
 {
+    // LOCAL takes indirections too, which may lie in program text.
+    if (lv.kind <= lvalue_kind::NUMBER)
+        note_text_write(lv.address);
     switch (lv.kind) {
     case lvalue_kind::INTEGER:
         store32(lv.address, 0);
@@ -381,10 +434,6 @@ Packed evaluate_argument(Lvalue formal, uint8_t const*& site)
 // Stores the evaluated argument [v] into the parameter [formal].
 inline void assign_argument(Lvalue formal, Packed v)
 {
-    if (formal.kind == lvalue_kind::INTEGER && packed_is_integer(v)) [[likely]] {
-        store32(formal.address, uint32_t(v));
-        return;
-    }
     if (is_whole_array(formal)) [[unlikely]] {
         store32(formal.address, uint32_t(v));
         return;
@@ -457,10 +506,113 @@ void assign_held()
         assign_held();
 }
 
+// True when the parameter at [f] is a plain numeric variable: a name,
+// perhaps with "%", then "," or ")".
+inline bool plain_formal(uint8_t const* f)
+{
+    if (!name_char(*f) || (*f >= '0' && *f <= '9'))
+        return false;
+    while (name_char(*f))
+        ++f;
+    if (*f == '%')
+        ++f;
+    skip_spaces(f);
+    return *f == ',' || *f == ')';
+}
+
+// Reads the argument at [q] if it is a plain numeric variable that exists
+// (the static integers always do) followed by "," or ")": its lvalue goes
+// to [source] and [q] moves to the "," or ")". False otherwise.
+bool plain_source(uint8_t const*& q, Lvalue& source)
+{
+    skip_spaces(q);
+    uint8_t const* end = q;
+    if (!name_char(*end) || (*end >= '0' && *end <= '9'))
+        return false;
+    while (name_char(*end))
+        ++end;
+    if (*end == '%')
+        ++end;
+    uint8_t const* next = end;
+    skip_spaces(next);
+    if (*next != ',' && *next != ')')
+        return false;
+    uint8_t const* name = q;
+    std::optional<Lvalue> found = lookup_variable(name, Access::Read);
+    if (!found || name != end || (found->kind != lvalue_kind::INTEGER && found->kind != lvalue_kind::NUMBER))
+        return false;
+    source = *found;
+    q = next;
+    return true;
+}
+
+// Looks for the common shape of the call whose record is [r], once its
+// first call has bound the arguments (so that the parameters exist): [site]
+// is its text just after the PROC or FN token, [definition] the text after
+// the name in the DEF line. The shape found is recorded in [r]. Nothing is
+// recorded when the arguments have meanwhile run code that forgot or took
+// over the site's slot.
+[[gnu::noinline]] void examine_call(CallRecord& r, uint8_t const* site, uint8_t const* definition)
+{
+    r.examined = true;
+    TextSlot const& slot = text_slot(site);
+    if (slot.key != site || slot.tag != CALL_SITE || slot.value != reinterpret_cast<uint8_t const*>(&r))
+        return;
+    uint8_t const* args = site + r.length;
+    if (args[-1] != '(') {
+        // No arguments on either side; a name then spaces then "(" is left
+        // to the general path.
+        uint8_t const* q = args;
+        skip_spaces(q);
+        uint8_t const* d = definition;
+        skip_spaces(d);
+        if (*q == '(' || *d == '(')
+            return;
+        r.body = definition;
+        r.after = args;
+        r.count = 0;
+        return;
+    }
+    // The same name ends in "(" in the DEF line.
+    Lvalue formals[MAX_FAST];
+    uint32_t count = 0;
+    uint8_t const* f = definition;
+    for (;;) {
+        skip_spaces(f);
+        if (count == MAX_FAST || !plain_formal(f))
+            return;
+        std::optional<Lvalue> formal = lookup_variable(f, Access::Read);
+        if (!formal || (formal->kind != lvalue_kind::INTEGER && formal->kind != lvalue_kind::NUMBER))
+            return;
+        formals[count++] = *formal;
+        skip_spaces(f);
+        if (*f == ',') {
+            ++f;
+            continue;
+        }
+        if (*f != ')')
+            return;
+        break;
+    }
+    r.after = nullptr;
+    for (uint32_t i = 0; i < count; ++i)
+        r.formals[i] = formals[i];
+    uint8_t const* q = args;
+    bool plain = true;
+    for (uint32_t i = 0; i < count && plain; ++i) {
+        plain = plain_source(q, r.sources[i]) && *q == (i + 1 < count ? ',' : ')');
+        ++q;
+    }
+    if (plain)
+        r.after = q;
+    r.body = f + 1;
+    r.count = uint8_t(count);
+}
+
 // Binds the arguments at the call site [p], just after the name, to the
 // parameters of the definition whose text continues at [definition]; [p]
 // moves past the arguments. Returns the start of the body.
-uint8_t const* bind_arguments(uint8_t const*& p, uint8_t const* definition)
+[[gnu::noinline]] uint8_t const* bind_arguments(uint8_t const*& p, uint8_t const* definition)
 {
     uint8_t const* site = p;
     if (site[-1] != '(') {
@@ -541,115 +693,176 @@ uint8_t const* bind_arguments(uint8_t const*& p, uint8_t const* definition)
     return body;
 }
 
+// A numeric argument of a call in the common shape, at [q].
+inline Packed numeric_argument(uint8_t const*& q)
+{
+    Packed v = eval_expression_packed(q);
+    if (packed_is_string(v)) [[unlikely]]
+        raise(Error::TypeMismatch);
+    return v;
 }
 
-void restore_local()
+// The value of the numeric variable [source].
+inline Packed source_value(Lvalue source)
 {
-    uint8_t* frame = stack_top();
-    uint8_t* address = machine_pointer(load32(frame + 4));
-    uint32_t word = load32(frame + 8);
-    uint8_t kind = uint8_t(word >> 8);
-    if (is_string_frame_kind(kind)) [[unlikely]] {
-        // The saved characters become the string's value again.
-        uint32_t length = word & 0xFF;
-        StringRef saved { frame + 12, length };
-        if (kind == lvalue_kind::STRING)
-            assign_string(address, saved);
-        else
-            write_string_at(address, saved);
-        pop_frame(LOCAL_FRAME_HEAD + length);
+    uint32_t high = source.kind == lvalue_kind::NUMBER ? source.address[4] : 0;
+    return uint64_t(high) << 32 | load32(source.address);
+}
+
+// Stores [v] into the numeric parameter [formal].
+inline void assign_parameter(Lvalue formal, Packed v)
+{
+    if (formal.kind == lvalue_kind::INTEGER && packed_is_integer(v)) [[likely]] {
+        store32(formal.address, uint32_t(v));
         return;
     }
-    uint32_t saved = load32(frame + 12);
-    switch (kind) {
-    case lvalue_kind::BYTE:
-        *address = uint8_t(saved);
-        break;
-    case lvalue_kind::NUMBER:
-        store32(address, saved);
-        address[4] = uint8_t(word);
-        break;
-    default:
-        store32(address, saved);
-        break;
-    }
-    pop_frame(LOCAL_NUMBER_FRAME);
+    store_packed(formal, v);
 }
 
-Value call_function(uint8_t const*& p)
+// Saves the value of the numeric [lv] in the LOCAL frame at [f].
+inline void save_parameter(uint8_t* f, Lvalue lv)
 {
+    uint32_t exponent = lv.kind == lvalue_kind::NUMBER ? lv.address[4] : 0;
+    store32(f, uint32_t(Frame::Local));
+    store32(f + 4, address_value(lv.address));
+    store32(f + 8, exponent | uint32_t(lv.kind) << 8);
+    store32(f + 12, load32(lv.address));
+}
+
+// Entering a call in the common shape recorded in [r]: the frame of [kind]
+// goes at [frame], the parameters' LOCAL frames below it; the arguments at
+// [p] (just after the PROC or FN token) are evaluated and assigned, [p] is
+// left after them and the body is returned. The frame's return field is the
+// caller's to fill.
+//
+// The room checks are made at once: the frames go where a call pushing
+// them one by one would, and the first argument's first factor checks the
+// room left below the last one, so one check against that point fails
+// exactly when one of theirs would. Arguments read straight from their
+// variables change nothing the later checks look at.
+inline void check_frame_room(uint32_t limit)
+{
+    uint32_t free = vb_word(vb::FREE);
+    if (free + 1024 >= limit || free + 1024 < free) [[unlikely]]
+        raise(Error::NoRoom);
+}
+
+// The commonest shape: one parameter.
+[[gnu::always_inline]] inline uint8_t const* enter_one(CallRecord const& r, uint8_t const*& p, Frame kind, uint8_t* frame)
+{
+    uint8_t* local = frame - LOCAL_NUMBER_FRAME;
+    check_frame_room(address_value(local));
+    Lvalue formal = r.formals[0];
+    uint8_t const* body = r.body;
+    store32(frame, uint32_t(kind));
+    save_parameter(local, formal);
+    g_stack_pointer = address_value(local);
+    if (uint8_t const* after = r.after) [[likely]] {
+        Lvalue source = r.sources[0];
+        if (formal.kind == lvalue_kind::INTEGER && source.kind == lvalue_kind::INTEGER) [[likely]]
+            store32(formal.address, load32(source.address));
+        else
+            assign_parameter(formal, source_value(source));
+        p = after;
+        return body;
+    }
+    // The record may be overwritten while the argument runs.
+    uint8_t const* q = p + r.length;
+    Packed v = numeric_argument(q);
+    skip_spaces(q);
+    if (*q != ')') [[unlikely]]
+        raise(Error::IncorrectArguments);
+    p = q + 1;
+    assign_parameter(formal, v);
+    return body;
+}
+
+// No parameters.
+[[gnu::always_inline]] inline uint8_t const* enter_none(CallRecord const& r, uint8_t const*& p, Frame kind, uint8_t* frame)
+{
+    check_frame_room(g_stack_pointer);
+    store32(frame, uint32_t(kind));
+    g_stack_pointer = address_value(frame);
+    p = r.after;
+    return r.body;
+}
+
+// Two to MAX_FAST parameters.
+[[gnu::noinline]] uint8_t const* enter_call(CallRecord const& r, uint8_t const*& p, Frame kind, uint8_t* frame)
+{
+    uint32_t count = r.count;
+    uint8_t const* body = r.body;
+    uint32_t top = address_value(frame) - count * LOCAL_NUMBER_FRAME;
+    check_frame_room(top);
+    store32(frame, uint32_t(kind));
+    uint8_t* f = frame;
+    for (uint32_t i = 0; i < count; ++i) {
+        f -= LOCAL_NUMBER_FRAME;
+        save_parameter(f, r.formals[i]);
+    }
+    g_stack_pointer = top;
+    Packed values[MAX_FAST];
+    if (uint8_t const* after = r.after) {
+        for (uint32_t i = 0; i < count; ++i)
+            values[i] = source_value(r.sources[i]);
+        // The last argument is assigned first.
+        for (uint32_t i = count; i-- > 0;)
+            assign_parameter(r.formals[i], values[i]);
+        p = after;
+        return body;
+    }
+    // The record may be overwritten while the arguments run; the frames
+    // say where each goes.
+    uint8_t const* q = p + r.length;
+    for (uint32_t i = 0;; ++i) {
+        values[i] = numeric_argument(q);
+        skip_spaces(q);
+        if (i + 1 < count) {
+            if (*q != ',') [[unlikely]]
+                raise(Error::IncorrectArguments);
+            ++q;
+            continue;
+        }
+        if (*q != ')') [[unlikely]]
+            raise(Error::IncorrectArguments);
+        break;
+    }
+    for (uint32_t i = count; i-- > 0;) {
+        uint8_t const* local = frame - (i + 1) * LOCAL_NUMBER_FRAME;
+        assign_parameter(make_lvalue(local[9], machine_pointer(load32(local + 4))), values[i]);
+    }
+    p = q + 1;
+    return body;
+}
+
+// A call of any other shape, or one not remembered yet: pushes the frame of
+// [kind] just below the stack pointer, binds the arguments at [p] and
+// returns the body, leaving [p] after the arguments. [remembered] is the
+// site's record as remembered_call() found it.
+template<Frame kind>
+[[gnu::always_inline]] inline uint8_t const* enter_general(uint8_t const*& p, CallRecord const& remembered)
+{
+    constexpr uint32_t head = kind == Frame::Fn ? vb::FN_HEAD : vb::PROC_HEAD;
     check_room();
-    uint8_t const* definition = find_definition(p, vb::FN_HEAD);
+    uint8_t const* site = p;
+    CallRecord* record = &remembered != &s_not_remembered ? const_cast<CallRecord*>(&remembered) : find_call(site, head);
+    uint8_t const* definition = record->definition;
+    p = site + record->length;
     // The room was checked above and the scan for definitions checks its
     // own entries.
     g_stack_pointer -= CALL_FRAME;
-    uint32_t frame = g_stack_pointer;
-    store32(machine_pointer(frame), uint32_t(Frame::Fn));
+    store32(stack_top(), uint32_t(kind));
     uint8_t const* body = bind_arguments(p, definition);
-    store32(machine_pointer(frame) + 4, text_address(p));
-    return unpack(run_function(body, frame));
+    // The common shape is looked for once; a site without it takes this
+    // path from then on.
+    if (!record->examined) [[unlikely]]
+        examine_call(*record, site, definition);
+    return body;
 }
 
-void call_procedure(uint8_t const*& p, uint8_t const* return_to)
-{
-    check_room();
-    uint8_t const* definition = find_definition(p, vb::PROC_HEAD);
-    g_stack_pointer -= CALL_FRAME;
-    uint8_t* frame = stack_top();
-    store32(frame, uint32_t(Frame::Proc));
-    uint8_t const* body = bind_arguments(p, definition);
-    store32(frame + 4, text_address(return_to ? return_to : p));
-    p = body;
-}
 
-Packed exec_function_result(uint8_t const*& p, uint32_t fn_frame)
-{
-    Packed result = eval_expression_packed(p);
-    // Restoring a LOCAL string must not change the result.
-    if (packed_is_string(result)) [[unlikely]]
-        result = pack_string(to_accumulator(packed_string(result)));
-    for (;;) {
-        switch (top_frame()) {
-        case Frame::ErrorLocal:
-            restore_error_local();
-            continue;
-        case Frame::Local:
-            pop_local();
-            continue;
-        case Frame::Fn:
-            if (g_stack_pointer != fn_frame) [[unlikely]]
-                raise(Error::NotInFunction);
-            p = text_pointer(frame_word(1));
-            pop_frame(CALL_FRAME);
-            set_current_statement(p);
-            return result;
-        default:
-            raise(Error::NotInFunction);
-        }
-    }
-}
-
-void exec_endproc(uint8_t const*& p)
-{
-    for (;;) {
-        switch (top_frame()) {
-        case Frame::ErrorLocal:
-            restore_error_local();
-            continue;
-        case Frame::Local:
-            pop_local();
-            continue;
-        case Frame::Proc:
-            p = text_pointer(frame_word(1));
-            pop_frame(CALL_FRAME);
-            return;
-        default:
-            raise(Error::NotInProcedure);
-        }
-    }
-}
-
-void exec_local(uint8_t const*& p)
+// LOCAL of any other form: LOCAL ERROR, or a list, [p] after the keyword.
+[[gnu::noinline]] void local_list(uint8_t const*& p)
 {
     uint8_t const* q = p;
     if (*q == token(Token::Error)) {
@@ -660,14 +873,6 @@ void exec_local(uint8_t const*& p)
     Frame top = top_frame();
     if (top != Frame::Proc && top != Frame::Fn && top != Frame::Local) [[unlikely]]
         raise(Error::NotInFnOrProc);
-    // The commonest LOCAL: one static integer.
-    if (is_static_integer(q) && (q[2] == ':' || q[2] == 13)) [[likely]] {
-        uint8_t* address = static_integer_address(*q);
-        push_local(make_lvalue(lvalue_kind::INTEGER, address));
-        store32(address, 0);
-        p = q + 2;
-        return;
-    }
     uint8_t const* list = q;
     for (;;) {
         skip_spaces(q);
@@ -689,6 +894,168 @@ void exec_local(uint8_t const*& p)
         ++q;
     }
     p = q;
+}
+
+// Removes the numeric LOCAL frame at [frame], the stack pointer, whose
+// variable is at [address] and whose second word is [word], storing the
+// saved value back by its kind.
+[[gnu::noinline]] void restore_numeric_local(uint8_t* frame, uint8_t* address, uint32_t word)
+{
+    uint32_t saved = load32(frame + 12);
+    // LOCAL takes indirections too, which may lie in program text.
+    note_text_write(address);
+    switch (uint8_t(word >> 8)) {
+    case lvalue_kind::BYTE:
+        *address = uint8_t(saved);
+        break;
+    case lvalue_kind::NUMBER:
+        store32(address, saved);
+        address[4] = uint8_t(word);
+        break;
+    default:
+        store32(address, saved);
+        break;
+    }
+    pop_frame(LOCAL_NUMBER_FRAME);
+}
+
+// Removes the LOCAL and ON ERROR LOCAL frames at the stack pointer,
+// restoring what they saved, and returns the frame then at the stack
+// pointer, which must be of [kind] (else [error] is raised there); the
+// stack pointer is left for the caller to move past it. The commonest
+// frame, an integer's, is restored here with the stack pointer in a
+// register.
+[[gnu::always_inline]] inline uint8_t* closing_call_frame(Frame kind, Error error)
+{
+    uint8_t* f = stack_top();
+    for (;;) {
+        uint32_t tag = load32(f);
+        if (tag == uint32_t(Frame::Local)) [[likely]] {
+            if ((load32(f + 8) & 0xFF00) == uint32_t(lvalue_kind::INTEGER) << 8) [[likely]] {
+                uint8_t* address = machine_pointer(load32(f + 4));
+                if (s_text_locals) [[unlikely]]
+                    note_text_write(address);
+                store32(address, load32(f + 12));
+                f += LOCAL_NUMBER_FRAME;
+                continue;
+            }
+            g_stack_pointer = address_value(f);
+            restore_local();
+            f = stack_top();
+            continue;
+        }
+        if (tag == uint32_t(kind)) [[likely]]
+            return f;
+        g_stack_pointer = address_value(f);
+        if (tag != uint32_t(Frame::ErrorLocal))
+            raise(error);
+        restore_error_local();
+        f = stack_top();
+    }
+}
+
+}
+
+void restore_local()
+{
+    uint8_t* frame = stack_top();
+    uint8_t* address = machine_pointer(load32(frame + 4));
+    uint32_t word = load32(frame + 8);
+    uint8_t kind = uint8_t(word >> 8);
+    if (!is_string_frame_kind(kind)) {
+        restore_numeric_local(frame, address, word);
+        return;
+    }
+    // The saved characters become the string's value again.
+    uint32_t length = word & 0xFF;
+    StringRef saved { frame + 12, length };
+    if (kind == lvalue_kind::STRING)
+        assign_string(address, saved);
+    else
+        write_string_at(address, saved);
+    pop_frame(LOCAL_FRAME_HEAD + length);
+}
+
+Packed call_function_packed(uint8_t const*& p)
+{
+    CallRecord const& r = remembered_call(p, vb::FN_HEAD);
+    uint8_t* frame = stack_top() - CALL_FRAME;
+    uint8_t const* body;
+    if (r.count == 1) [[likely]]
+        body = enter_one(r, p, Frame::Fn, frame);
+    else if (r.count == 0)
+        body = enter_none(r, p, Frame::Fn, frame);
+    else if (r.count != GENERAL)
+        body = enter_call(r, p, Frame::Fn, frame);
+    else
+        body = enter_general<Frame::Fn>(p, r);
+    store32(frame + 4, text_address(p));
+    return run_function(body, address_value(frame));
+}
+
+void call_procedure(uint8_t const*& p, uint8_t const* return_to)
+{
+    CallRecord const& r = remembered_call(p, vb::PROC_HEAD);
+    uint8_t* frame = stack_top() - CALL_FRAME;
+    uint8_t const* body;
+    if (r.count == 1) [[likely]]
+        body = enter_one(r, p, Frame::Proc, frame);
+    else if (r.count == 0)
+        body = enter_none(r, p, Frame::Proc, frame);
+    else if (r.count != GENERAL)
+        body = enter_call(r, p, Frame::Proc, frame);
+    else
+        body = enter_general<Frame::Proc>(p, r);
+    store32(frame + 4, text_address(return_to ? return_to : p));
+    p = body;
+}
+
+Packed exec_function_result(uint8_t const*& p, uint32_t fn_frame)
+{
+    Packed result = eval_expression_packed(p);
+    // Restoring a LOCAL string must not change the result.
+    if (packed_is_string(result)) [[unlikely]]
+        result = pack_string(to_accumulator(packed_string(result)));
+    uint8_t* frame = closing_call_frame(Frame::Fn, Error::NotInFunction);
+    if (address_value(frame) != fn_frame) [[unlikely]] {
+        g_stack_pointer = address_value(frame);
+        raise(Error::NotInFunction);
+    }
+    p = text_pointer(load32(frame + 4));
+    g_stack_pointer = address_value(frame + CALL_FRAME);
+    set_current_statement(p);
+    return result;
+}
+
+void exec_endproc(uint8_t const*& p)
+{
+    uint8_t* frame = closing_call_frame(Frame::Proc, Error::NotInProcedure);
+    p = text_pointer(load32(frame + 4));
+    g_stack_pointer = address_value(frame + CALL_FRAME);
+}
+
+void exec_local(uint8_t const*& p)
+{
+    uint8_t const* q = p;
+    // The commonest LOCAL: one static integer.
+    if (is_static_integer(q) && (q[2] == ':' || q[2] == 13)) [[likely]] {
+        static_assert(uint32_t(Frame::Fn) == uint32_t(Frame::Proc) + 1 && uint32_t(Frame::Local) == uint32_t(Frame::Proc) + 2);
+        uint8_t* f = stack_top();
+        if (load32(f) - uint32_t(Frame::Proc) > 2) [[unlikely]]
+            raise(Error::NotInFnOrProc);
+        check_frame_room(address_value(f));
+        uint8_t* address = static_integer_address(*q);
+        f -= LOCAL_NUMBER_FRAME;
+        store32(f, uint32_t(Frame::Local));
+        store32(f + 4, address_value(address));
+        store32(f + 8, uint32_t(lvalue_kind::INTEGER) << 8);
+        store32(f + 12, load32(address));
+        g_stack_pointer = address_value(f);
+        store32(address, 0);
+        p = q + 2;
+        return;
+    }
+    local_list(p);
 }
 
 }

@@ -13,6 +13,11 @@
 // A call pushes a PROC or FN frame, then one LOCAL frame per parameter; LOCAL
 // pushes one per item. ENDPROC and "=" pop them back, restoring each saved
 // value by its lvalue kind.
+//
+// Each call site remembers, in the text-position slots of values/variables.h,
+// the definition it reached and, for the common shapes (no arguments, or up
+// to four plain numeric parameters), the parameters' storage and the body,
+// so that a repeated call neither walks the list nor reads the definition.
 
 #include "values/evaluator.h"
 
@@ -24,7 +29,12 @@ namespace zub {
 // token and is left after the call's arguments. Runs the function's body
 // through a nested statement loop and returns its result (a string result
 // lies in the string accumulator).
-Value call_function(uint8_t const*& p);
+Packed call_function_packed(uint8_t const*& p);
+
+inline Value call_function(uint8_t const*& p)
+{
+    return unpack(call_function_packed(p));
+}
 
 // Calls the procedure whose name follows the PROC token at [p], leaving [p]
 // at the procedure's body. The PROC frame returns to [return_to], or, when
