@@ -956,7 +956,18 @@ Packed eval_factor_packed(uint8_t const*& p)
     }
     case '(': {
         ++p;
-        Packed v = expression(p, LEVEL_OR);
+        // A remembered factor alone in brackets, as in SQR(X).
+        uint8_t const* q = p;
+        Packed v;
+        if (read_remembered(q, v, false)) {
+            while (*q == ' ')
+                ++q;
+            if (*q == ')') [[likely]] {
+                p = q + 1;
+                return v;
+            }
+        }
+        v = expression(p, LEVEL_OR);
         if (*p != ')') [[unlikely]]
             raise(Error::MissingBracket);
         ++p;
