@@ -1002,9 +1002,10 @@ namespace {
 // at [q] by an operator of [level]. Two remembered Numbers with one operator
 // between them and nothing after (K%+P%, N%<2, N% MOD 3) are applied at
 // once; anything else is read again by a climb.
-[[gnu::always_inline]] inline Packed short_expression(uint8_t const*& p, uint8_t const* q, Packed a, uint8_t level)
+[[gnu::always_inline]] inline Packed short_expression(uint8_t const*& p, uint8_t const* q, uint32_t a_low, uint32_t a_high,
+                                                     uint32_t level)
 {
-    if (!packed_is_string(a)) [[likely]] {
+    if (a_high < 0x100) [[likely]] {
         Operator op;
         if (level == LEVEL_RELATION)
             op = read_relation(q);
@@ -1018,17 +1019,15 @@ namespace {
             if (s_levels.level[*q] == LEVEL_NONE) [[likely]] {
                 p = q;
                 int32_t r;
-                if ((uint32_t(a >> 32) | high) == 0 && integer_operate(op, int32_t(uint32_t(a)), int32_t(low), r)) [[likely]]
+                if ((a_high | high) == 0 && integer_operate(op, int32_t(a_low), int32_t(low), r)) [[likely]]
                     return pack_integer(r);
-                return operate_numbers(op, a, uint64_t(high) << 32 | low);
+                return operate_numbers(op, uint64_t(a_high) << 32 | a_low, uint64_t(high) << 32 | low);
             }
         }
     }
     return expression(p, LEVEL_OR);
 }
 
-// A whole expression at [p]. The commonest, a remembered factor with no
-// operator after it, is read without setting up a climb.
 // whole_expression after its first factor was found not remembered.
 [[gnu::noinline]] Packed unremembered_expression(uint8_t const*& p)
 {
@@ -1048,22 +1047,24 @@ namespace {
     return expression(p, LEVEL_OR);
 }
 
+// A whole expression at [p]. The commonest, a remembered factor with no
+// operator after it, is read without setting up a climb.
 [[gnu::always_inline]] inline Packed whole_expression(uint8_t const*& p)
 {
     // A bracket first is never remembered.
     if (*p == '(')
         return expression(p, LEVEL_OR);
     uint8_t const* q = p;
-    Packed v;
-    if (read_remembered(q, v)) [[likely]] {
+    uint32_t low, high;
+    if (read_remembered_parts(q, low, high)) [[likely]] {
         while (*q == ' ')
             ++q;
-        uint8_t level = s_levels.level[*q];
+        uint32_t level = s_levels.level[*q];
         if (level == LEVEL_NONE) [[likely]] {
             p = q;
-            return v;
+            return uint64_t(high) << 32 | low;
         }
-        return short_expression(p, q, v, level);
+        return short_expression(p, q, low, high, level);
     }
     return unremembered_expression(p);
 }
