@@ -521,6 +521,29 @@ struct Pending {
     Wait wait;
 };
 
+// The factors whose tokens are constants.
+inline bool constant_function(uint8_t c)
+{
+    return c == token(Token::True) || c == token(Token::False) || c == token(Token::Pi);
+}
+
+inline bool is_function(uint8_t c)
+{
+    return c >= FIRST_FUNCTION_TOKEN && c <= LAST_FUNCTION_TOKEN && !constant_function(c);
+}
+
+// A function token at [p] as a factor, with the checks every factor that
+// may recurse makes.
+[[gnu::noinline]] Packed function_factor(uint8_t const*& p)
+{
+    check_room();
+    uint8_t here;
+    if (uintptr_t(&here) < g_native_stack_limit) [[unlikely]]
+        raise(Error::NoRoom);
+    uint8_t c = *p++;
+    return eval_function(c, p);
+}
+
 // Frames one expression keeps before brackets are read by recursion: a
 // bracket takes one and the nested climbs inside it at most five more (one
 // per level above the lowest).
@@ -592,7 +615,8 @@ Packed expression(uint8_t const*& p, uint8_t min_level)
     }                                                                                            \
     {                                                                                            \
         p = q;                                                                                   \
-        Packed v = eval_factor_packed(p);                                                        \
+        /* A function goes to its handler at once. */                                          \
+        Packed v = is_function(*p) ? function_factor(p) : eval_factor_packed(p);                 \
         vlo = uint32_t(v);                                                                       \
         vhi = uint32_t(v >> 32);                                                                 \
         q = p;                                                                                   \
@@ -790,12 +814,6 @@ Packed hex_constant(uint8_t const*& p)
     }
     remember_constant(start, p, v);
     return v;
-}
-
-// The factors whose tokens are constants.
-inline bool constant_function(uint8_t c)
-{
-    return c == token(Token::True) || c == token(Token::False) || c == token(Token::Pi);
 }
 
 // Unary minus, [p] after the "-" at [start]: the negated factor; a negated

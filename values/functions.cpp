@@ -175,18 +175,45 @@ Packed fn_vpos(uint8_t const*&)
     return pack_integer(int32_t(text_row()));
 }
 
+// The argument of a numeric function of one factor: a remembered factor,
+// alone or in brackets, is read at once.
+inline Packed numeric_argument(uint8_t const*& p)
+{
+    uint8_t const* q = p;
+    uint32_t low, high;
+    if (*q == '(') {
+        ++q;
+        if (read_remembered_parts(q, low, high) && *q == ')') [[likely]] {
+            p = q + 1;
+            goto have;
+        }
+        q = p;
+    } else if (read_remembered_parts(q, low, high)) {
+        p = q;
+        goto have;
+    }
+    {
+        Packed x = eval_factor_packed(p);
+        low = uint32_t(x);
+        high = uint32_t(x >> 32);
+    }
+have:
+    if (high >= 0x100) [[unlikely]]
+        raise(Error::TypeMismatch);
+    return uint64_t(high) << 32 | low;
+}
+
 // The numeric functions of one factor.
 template<Number (*function)(Number)>
 Packed numeric_function(uint8_t const*& p)
 {
-    uint8_t const* q = p;
-    Packed x;
-    if (!read_remembered(q, x))
-        x = eval_factor_packed(q);
-    p = q;
-    if (packed_is_string(x)) [[unlikely]]
-        raise(Error::TypeMismatch);
-    return pack_number(function(packed_number(x)));
+    return pack_number(function(packed_number(numeric_argument(p))));
+}
+
+template<Packed (*function)(Packed)>
+Packed packed_function(uint8_t const*& p)
+{
+    return function(numeric_argument(p));
 }
 
 Packed fn_rnd(uint8_t const*& p)
@@ -430,19 +457,19 @@ Packed fn_sum(uint8_t const*& p)
     X("LOMEM", fn_lomem)                   \
     X("HIMEM", fn_himem)                   \
     X("ABS", numeric_function<abs_number>) \
-    X("ACS", numeric_function<acs_number>) \
+    X("ACS", packed_function<acs_packed>)  \
     X("ADVAL", not_built)                  \
     X("ASC", fn_asc)                       \
-    X("ASN", numeric_function<asn_number>) \
-    X("ATN", numeric_function<atn_number>) \
+    X("ASN", packed_function<asn_packed>)  \
+    X("ATN", packed_function<atn_packed>)  \
     X("BGET", not_built)                   \
-    X("COS", numeric_function<cos_number>) \
+    X("COS", packed_function<cos_packed>)  \
     X("COUNT", fn_count)                   \
-    X("DEG", numeric_function<deg_number>) \
+    X("DEG", packed_function<deg_packed>)  \
     X("ERL", fn_erl)                       \
     X("ERR", fn_err)                       \
     X("EVAL", fn_eval)                     \
-    X("EXP", numeric_function<exp_number>) \
+    X("EXP", packed_function<exp_packed>)  \
     X("EXT", not_built)                    \
     X("FALSE", fn_false)                   \
     X("FN", fn_fn)                         \
@@ -451,20 +478,20 @@ Packed fn_sum(uint8_t const*& p)
     X("INSTR(", fn_instr)                  \
     X("INT", numeric_function<int_number>) \
     X("LEN", fn_len)                       \
-    X("LN", numeric_function<ln_number>)   \
-    X("LOG", numeric_function<log_number>) \
+    X("LN", packed_function<ln_packed>)    \
+    X("LOG", packed_function<log_packed>)  \
     X("NOT", fn_not)                       \
     X("OPENUP", not_built)                 \
     X("OPENOUT", not_built)                \
     X("PI", fn_pi)                         \
     X("POINT(", not_built)                 \
     X("POS", fn_pos)                       \
-    X("RAD", numeric_function<rad_number>) \
+    X("RAD", packed_function<rad_packed>)  \
     X("RND", fn_rnd)                       \
     X("SGN", numeric_function<sgn_number>) \
-    X("SIN", numeric_function<sin_number>) \
-    X("SQR", numeric_function<sqr_number>) \
-    X("TAN", numeric_function<tan_number>) \
+    X("SIN", packed_function<sin_packed>)  \
+    X("SQR", packed_function<sqr_packed>)  \
+    X("TAN", packed_function<tan_packed>)  \
     X("TOP", fn_top)                       \
     X("TRUE", fn_true)                     \
     X("USR", fn_usr)                       \
