@@ -357,6 +357,8 @@ inline Packed packed_truth(bool b)
         return packed_truth(integers ? x >= y : compare_packed_slow(a, b) >= 0);
     case Operator::NotEqual:
         return packed_truth(integers ? x != y : compare_packed_slow(a, b) != 0);
+    case Operator::Divide:
+        return divide_packed(a, b);
     case Operator::Div:
         if (integers && (y > 0 || (y < 0 && x != INT32_MIN))) [[likely]]
             return pack_integer(x / y);
