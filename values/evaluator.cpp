@@ -564,7 +564,12 @@ constexpr uint32_t FRAMES_PER_BRACKET = 6;
 // operand of an operation is told by where the code is, not by a flag.
 // Values are kept as two words: 64-bit locals cost needless instructions in
 // 32-bit code.
-Packed expression(uint8_t const*& p, uint8_t min_level)
+//
+// With [WITH_LEFT] the first operand has been read already: it is [left],
+// and [p] is after it. The two forms are separate functions, so the common
+// one is compiled as if the other did not exist.
+template<bool WITH_LEFT>
+Packed climb_expression(uint8_t const*& p, uint8_t min_level, Packed left)
 {
     Pending stack[MAX_PENDING];
     uint32_t depth = 0;
@@ -625,6 +630,12 @@ Packed expression(uint8_t const*& p, uint8_t min_level)
     }                                                                                            \
     room_checked = false;                                                                        \
     goto done;
+
+    if constexpr (WITH_LEFT) {
+        vlo = uint32_t(left);
+        vhi = uint32_t(left >> 32);
+        goto have_first;
+    }
 
 first_operand:
     ZUB_OPERAND(Wait::Bracket, have_first)
@@ -731,6 +742,11 @@ climb_done:
             goto have_first;
         goto have_right;
     }
+}
+
+Packed expression(uint8_t const*& p, uint8_t min_level)
+{
+    return climb_expression<false>(p, min_level, 0);
 }
 
 bool string_operation(uint8_t const*& p, uint8_t level, Packed& left, uint8_t& levels)
@@ -1067,13 +1083,53 @@ namespace {
     return expression(p, LEVEL_OR);
 }
 
+// A whole expression at [p] that starts with a bracket: the bracket is
+// read by a climb of its own, then one operator and a remembered Number that
+// end the expression, as in (A%*B%+C%) MOD D%, are applied at once; anything
+// else after the bracket goes on in a climb that starts from its value.
+[[gnu::noinline]] Packed bracket_expression(uint8_t const*& p)
+{
+    check_room();
+    uint8_t const* q = p + 1;
+    Packed v = expression(q, LEVEL_OR);
+    if (*q != ')') [[unlikely]]
+        raise(Error::MissingBracket);
+    ++q;
+    while (*q == ' ')
+        ++q;
+    uint32_t level = s_levels.level[*q];
+    if (level == LEVEL_NONE) {
+        p = q;
+        return v;
+    }
+    if (!packed_is_string(v)) [[likely]] {
+        uint8_t const* t = q;
+        Operator op = level == LEVEL_RELATION ? read_relation(t) : s_levels.op[*t++];
+        uint32_t low, high;
+        if (read_remembered_parts(t, low, high, false) && high < 0x100) [[likely]] {
+            while (*t == ' ')
+                ++t;
+            if (s_levels.level[*t] == LEVEL_NONE) [[likely]] {
+                p = t;
+                int32_t r;
+                if ((uint32_t(v >> 32) | high) == 0 && integer_operate(op, int32_t(uint32_t(v)), int32_t(low), r))
+                    [[likely]]
+                    return pack_integer(r);
+                return operate_numbers(op, v, uint64_t(high) << 32 | low);
+            }
+        }
+    }
+    p = q;
+    return climb_expression<true>(p, LEVEL_OR, v);
+}
+
 // A whole expression at [p]. The commonest, a remembered factor with no
 // operator after it, is read without setting up a climb.
 [[gnu::always_inline]] inline Packed whole_expression(uint8_t const*& p)
 {
     // A bracket first is never remembered.
     if (*p == '(')
-        return expression(p, LEVEL_OR);
+        return bracket_expression(p);
     uint8_t const* q = p;
     uint32_t low, high;
     if (read_remembered_parts(q, low, high)) [[likely]] {
