@@ -1129,9 +1129,14 @@ namespace {
 [[gnu::noinline]] Packed bracket_expression(uint8_t const*& p)
 {
     check_room();
+    uint8_t here;
+    if (uintptr_t(&here) < g_native_stack_limit) [[unlikely]]
+        raise(Error::NoRoom);
     uint8_t const* q = p + 1;
-    // The bracket's content is a whole expression of its own.
-    Packed v = eval_expression_packed(q);
+    // The bracket's content is a whole expression of its own; brackets
+    // nested at its start are left to the climb, which keeps them in frames
+    // rather than by recursion.
+    Packed v = *q == '(' ? expression(q, LEVEL_OR) : eval_expression_packed(q);
     if (*q != ')') [[unlikely]]
         raise(Error::MissingBracket);
     ++q;
