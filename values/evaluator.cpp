@@ -1034,45 +1034,6 @@ Packed eval_factor_packed(uint8_t const*& p)
 
 namespace {
 
-// [op] on the Numbers [a] and [b]: integers inline, anything else by
-// operate_numbers.
-[[gnu::always_inline]] inline Packed apply_numbers(Operator op, Packed a, Packed b)
-{
-    int32_t r;
-    if ((uint32_t(a >> 32) | uint32_t(b >> 32)) == 0 && integer_operate(op, int32_t(uint32_t(a)), int32_t(uint32_t(b)), r))
-        [[likely]]
-        return pack_integer(r);
-    return operate_numbers(op, a, b);
-}
-
-// The expression at [p] whose first two remembered Numbers [a] and [b] are
-// read, with the operator [op] of [level] between them, [q] at an operator
-// of [next] after [b]. A third remembered Number after that operator,
-// ending the expression, is applied here by the precedence rules of the
-// climb: an operator of a higher level takes [b] first; after a relation a
-// second relation ends the expression, which is left to the climb. Anything
-// else is read again by a climb.
-[[gnu::noinline]] Packed three_operands(uint8_t const*& p, uint8_t const* q, Packed a, Operator op, uint32_t level,
-                                        Packed b, uint32_t next)
-{
-    if (!(level == LEVEL_RELATION && next == LEVEL_RELATION)) {
-        Operator second = next == LEVEL_RELATION ? read_relation(q) : s_levels.op[*q++];
-        uint32_t low, high;
-        if (read_remembered_parts(q, low, high, false) && high < 0x100) {
-            while (*q == ' ')
-                ++q;
-            if (s_levels.level[*q] == LEVEL_NONE) {
-                Packed c = uint64_t(high) << 32 | low;
-                p = q;
-                if (next > level)
-                    return apply_numbers(op, a, apply_numbers(second, b, c));
-                return apply_numbers(second, apply_numbers(op, a, b), c);
-            }
-        }
-    }
-    return expression(p, LEVEL_OR);
-}
-
 // The expression at [p], whose first factor [a] is remembered and followed
 // at [q] by an operator of [level]. Two remembered Numbers with one operator
 // between them and nothing after (K%+P%, N%<2, N% MOD 3) are applied at
@@ -1091,13 +1052,13 @@ namespace {
         if (read_remembered_parts(q, low, high, false) && high < 0x100) [[likely]] {
             while (*q == ' ')
                 ++q;
-            uint32_t next = s_levels.level[*q];
-            if (next == LEVEL_NONE) [[likely]] {
+            if (s_levels.level[*q] == LEVEL_NONE) [[likely]] {
                 p = q;
-                return apply_numbers(op, uint64_t(a_high) << 32 | a_low, uint64_t(high) << 32 | low);
+                int32_t r;
+                if ((a_high | high) == 0 && integer_operate(op, int32_t(a_low), int32_t(low), r)) [[likely]]
+                    return pack_integer(r);
+                return operate_numbers(op, uint64_t(a_high) << 32 | a_low, uint64_t(high) << 32 | low);
             }
-            return three_operands(p, q, uint64_t(a_high) << 32 | a_low, op, level,
-                                  uint64_t(high) << 32 | low, next);
         }
     }
     return expression(p, LEVEL_OR);
@@ -1133,10 +1094,7 @@ namespace {
     if (uintptr_t(&here) < g_native_stack_limit) [[unlikely]]
         raise(Error::NoRoom);
     uint8_t const* q = p + 1;
-    // The bracket's content is a whole expression of its own; brackets
-    // nested at its start are left to the climb, which keeps them in frames
-    // rather than by recursion.
-    Packed v = *q == '(' ? expression(q, LEVEL_OR) : eval_expression_packed(q);
+    Packed v = expression(q, LEVEL_OR);
     if (*q != ')') [[unlikely]]
         raise(Error::MissingBracket);
     ++q;
