@@ -1034,33 +1034,44 @@ Packed eval_factor_packed(uint8_t const*& p)
 
 namespace {
 
-// The expression at [p], whose first factor [a] is remembered and followed
-// at [q] by an operator of [level]. Two remembered Numbers with one operator
-// between them and nothing after (K%+P%, N%<2, N% MOD 3) are applied at
-// once; anything else is read again by a climb.
+// The end of an expression after its left operand, the Number or string
+// [a_low]/[a_high], with [q] at an operator of [level]: one remembered Number
+// after the operator that ends the expression is applied at once. True with
+// the value in [result] and [p] after it; false, nothing read, for any other
+// text.
+[[gnu::always_inline]] inline bool short_tail(uint8_t const*& p, uint8_t const* q, uint32_t a_low, uint32_t a_high,
+                                              uint32_t level, Packed& result)
+{
+    if (a_high >= 0x100) [[unlikely]]
+        return false;
+    Operator op = level == LEVEL_RELATION ? read_relation(q) : s_levels.op[*q++];
+    uint32_t low, high;
+    // The left operand's room check covers this one.
+    if (!read_remembered_parts(q, low, high, false) || high >= 0x100) [[unlikely]]
+        return false;
+    while (*q == ' ')
+        ++q;
+    if (s_levels.level[*q] != LEVEL_NONE) [[unlikely]]
+        return false;
+    p = q;
+    int32_t r;
+    if ((a_high | high) == 0 && integer_operate(op, int32_t(a_low), int32_t(low), r)) [[likely]]
+        result = pack_integer(r);
+    else
+        result = operate_numbers(op, uint64_t(a_high) << 32 | a_low, uint64_t(high) << 32 | low);
+    return true;
+}
+
+// The expression at [p], whose first factor [a_low]/[a_high] is remembered
+// and followed at [q] by an operator of [level]. Two remembered Numbers with
+// one operator between them and nothing after (K%+P%, N%<2, N% MOD 3) are
+// applied at once; anything else is read again by a climb.
 [[gnu::always_inline]] inline Packed short_expression(uint8_t const*& p, uint8_t const* q, uint32_t a_low, uint32_t a_high,
                                                      uint32_t level)
 {
-    if (a_high < 0x100) [[likely]] {
-        Operator op;
-        if (level == LEVEL_RELATION)
-            op = read_relation(q);
-        else
-            op = s_levels.op[*q++];
-        uint32_t low, high;
-        // The first factor's room check covers the second.
-        if (read_remembered_parts(q, low, high, false) && high < 0x100) [[likely]] {
-            while (*q == ' ')
-                ++q;
-            if (s_levels.level[*q] == LEVEL_NONE) [[likely]] {
-                p = q;
-                int32_t r;
-                if ((a_high | high) == 0 && integer_operate(op, int32_t(a_low), int32_t(low), r)) [[likely]]
-                    return pack_integer(r);
-                return operate_numbers(op, uint64_t(a_high) << 32 | a_low, uint64_t(high) << 32 | low);
-            }
-        }
-    }
+    Packed v;
+    if (short_tail(p, q, a_low, a_high, level, v)) [[likely]]
+        return v;
     return expression(p, LEVEL_OR);
 }
 
@@ -1105,23 +1116,9 @@ namespace {
         p = q;
         return v;
     }
-    if (!packed_is_string(v)) [[likely]] {
-        uint8_t const* t = q;
-        Operator op = level == LEVEL_RELATION ? read_relation(t) : s_levels.op[*t++];
-        uint32_t low, high;
-        if (read_remembered_parts(t, low, high, false) && high < 0x100) [[likely]] {
-            while (*t == ' ')
-                ++t;
-            if (s_levels.level[*t] == LEVEL_NONE) [[likely]] {
-                p = t;
-                int32_t r;
-                if ((uint32_t(v >> 32) | high) == 0 && integer_operate(op, int32_t(uint32_t(v)), int32_t(low), r))
-                    [[likely]]
-                    return pack_integer(r);
-                return operate_numbers(op, v, uint64_t(high) << 32 | low);
-            }
-        }
-    }
+    Packed r;
+    if (short_tail(p, q, uint32_t(v), uint32_t(v >> 32), level, r)) [[likely]]
+        return r;
     p = q;
     return climb_expression<true>(p, LEVEL_OR, v);
 }
