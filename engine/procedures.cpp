@@ -976,19 +976,25 @@ void restore_local()
     pop_frame(LOCAL_FRAME_HEAD + length);
 }
 
+// Binds the arguments of the call at [p] by its site's record [r], the
+// frame of [KIND] at [frame], and returns the body.
+template<Frame KIND>
+[[gnu::always_inline]] inline uint8_t const* enter(CallRecord const& r, uint8_t const*& p, uint8_t* frame)
+{
+    if (r.count == 1) [[likely]]
+        return enter_one(r, p, KIND, frame);
+    if (r.count == 0)
+        return enter_none(r, p, KIND, frame);
+    if (r.count != GENERAL)
+        return enter_call(r, p, KIND, frame);
+    return enter_general<KIND>(p, r);
+}
+
 Packed call_function_packed(uint8_t const*& p)
 {
     CallRecord const& r = remembered_call(p, vb::FN_HEAD);
     uint8_t* frame = stack_top() - CALL_FRAME;
-    uint8_t const* body;
-    if (r.count == 1) [[likely]]
-        body = enter_one(r, p, Frame::Fn, frame);
-    else if (r.count == 0)
-        body = enter_none(r, p, Frame::Fn, frame);
-    else if (r.count != GENERAL)
-        body = enter_call(r, p, Frame::Fn, frame);
-    else
-        body = enter_general<Frame::Fn>(p, r);
+    uint8_t const* body = enter<Frame::Fn>(r, p, frame);
     store32(frame + 4, text_address(p));
     return run_function(body, address_value(frame));
 }
@@ -997,15 +1003,7 @@ void call_procedure(uint8_t const*& p, uint8_t const* return_to)
 {
     CallRecord const& r = remembered_call(p, vb::PROC_HEAD);
     uint8_t* frame = stack_top() - CALL_FRAME;
-    uint8_t const* body;
-    if (r.count == 1) [[likely]]
-        body = enter_one(r, p, Frame::Proc, frame);
-    else if (r.count == 0)
-        body = enter_none(r, p, Frame::Proc, frame);
-    else if (r.count != GENERAL)
-        body = enter_call(r, p, Frame::Proc, frame);
-    else
-        body = enter_general<Frame::Proc>(p, r);
+    uint8_t const* body = enter<Frame::Proc>(r, p, frame);
     store32(frame + 4, text_address(return_to ? return_to : p));
     p = body;
 }
