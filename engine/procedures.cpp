@@ -506,16 +506,26 @@ void assign_held()
         assign_held();
 }
 
+// The end of the numeric variable name at [p] (name characters not starting
+// with a digit, perhaps "%"), or null when there is none.
+inline uint8_t const* numeric_name_end(uint8_t const* p)
+{
+    if (!name_char(*p) || (*p >= '0' && *p <= '9'))
+        return nullptr;
+    while (name_char(*p))
+        ++p;
+    if (*p == '%')
+        ++p;
+    return p;
+}
+
 // True when the parameter at [f] is a plain numeric variable: a name,
 // perhaps with "%", then "," or ")".
 inline bool plain_formal(uint8_t const* f)
 {
-    if (!name_char(*f) || (*f >= '0' && *f <= '9'))
+    f = numeric_name_end(f);
+    if (!f)
         return false;
-    while (name_char(*f))
-        ++f;
-    if (*f == '%')
-        ++f;
     skip_spaces(f);
     return *f == ',' || *f == ')';
 }
@@ -526,13 +536,9 @@ inline bool plain_formal(uint8_t const* f)
 bool plain_source(uint8_t const*& q, Lvalue& source)
 {
     skip_spaces(q);
-    uint8_t const* end = q;
-    if (!name_char(*end) || (*end >= '0' && *end <= '9'))
+    uint8_t const* end = numeric_name_end(q);
+    if (!end)
         return false;
-    while (name_char(*end))
-        ++end;
-    if (*end == '%')
-        ++end;
     uint8_t const* next = end;
     skip_spaces(next);
     if (*next != ',' && *next != ')')

@@ -450,31 +450,16 @@ inline Packed packed_truth(bool b)
 // at levels 1 and 2, needs a Number.
 [[gnu::noinline]] bool string_operation(uint8_t const*& p, uint8_t level, Packed& left, uint8_t& levels);
 
-inline uint32_t load32(uint8_t const* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
 // One factor: a remembered one at once, anything else by the full reader.
-// [remembered] tells which it was.
-[[gnu::always_inline]] inline Packed factor(uint8_t const*& p, bool& remembered)
+[[gnu::always_inline]] inline Packed factor(uint8_t const*& p)
 {
     uint8_t const* q = p;
     Packed v;
-    remembered = read_remembered(q, v);
-    if (remembered) [[likely]] {
+    if (read_remembered(q, v)) [[likely]] {
         p = q;
         return v;
     }
     return eval_factor_packed(p);
-}
-
-[[gnu::always_inline]] inline Packed factor(uint8_t const*& p)
-{
-    bool remembered;
-    return factor(p, remembered);
 }
 
 // An expression is read by precedence climbing: a climb applies the
