@@ -591,6 +591,23 @@ statement_start:
                 pc = p;
                 goto next_statement;
             }
+        } else if (TextSlot const& slot = text_slot(pc);
+                   slot.key == pc && (slot.kind == lvalue_kind::NUMBER || slot.kind == lvalue_kind::INTEGER)
+                   && slot.tag < NOT_FACTOR) {
+            // "=" to a remembered numeric variable. The slot may be taken
+            // over while the value is evaluated, so its target is copied.
+            Lvalue target = make_lvalue(slot.kind, slot.value);
+            uint8_t const* p = pc + slot.length;
+            skip_spaces(p);
+            if (*p == '=') [[likely]] {
+                ++p;
+                Packed v = eval_expression_packed(p);
+                if (packed_is_string(v)) [[unlikely]]
+                    raise(Error::TypeMismatch);
+                store_packed(target, v);
+                pc = p;
+                goto next_statement;
+            }
         } else if (remembered_array(pc)) {
             // "=" to an array element with a remembered subscript.
             uint8_t const* p = pc;

@@ -440,9 +440,49 @@ inline Packed packed_truth(bool b)
 // operate out of line, for the evaluator's loops: their integer cases are
 // done by integer_operate, and keeping the real arithmetic out of them
 // leaves the registers to the integer path.
-[[gnu::noinline]] Packed operate_numbers(Operator op, Packed a, Packed b)
+[[gnu::noinline]] Packed operate_any(Operator op, Packed a, Packed b)
 {
     return operate(op, a, b);
+}
+
+// The sum, difference and product of Numbers that are not both integers, or
+// whose integer result overflowed, each in a function of its own: small
+// functions save few registers, where operate_any saves them all.
+[[gnu::noinline]] Packed add_numbers(Packed a, Packed b)
+{
+    if (uint32_t(a >> 32) == 0 && uint32_t(b >> 32) == 0) [[unlikely]]
+        return add_packed_slow(a, b);
+    return real::add(real::form(a), real::form(b));
+}
+
+[[gnu::noinline]] Packed subtract_numbers(Packed a, Packed b)
+{
+    if (uint32_t(a >> 32) == 0 && uint32_t(b >> 32) == 0) [[unlikely]]
+        return subtract_packed_slow(a, b);
+    return real::subtract(real::form(a), real::form(b));
+}
+
+[[gnu::noinline]] Packed multiply_numbers(Packed a, Packed b)
+{
+    if (uint32_t(a >> 32) == 0 && uint32_t(b >> 32) == 0) [[unlikely]]
+        return multiply_packed_slow(a, b);
+    return real::multiply(real::form(a), real::form(b));
+}
+
+// [op] on the Numbers [a] and [b] where integer_operate could not do it:
+// one call from the loops, which goes on to the operation's own function.
+[[gnu::noinline]] Packed operate_numbers(Operator op, Packed a, Packed b)
+{
+    switch (op) {
+    case Operator::Plus:
+        return add_numbers(a, b);
+    case Operator::Minus:
+        return subtract_numbers(a, b);
+    case Operator::Times:
+        return multiply_numbers(a, b);
+    default:
+        return operate_any(op, a, b);
+    }
 }
 
 // The operators after a string operand at [p], of [level]: "+" joins, a
@@ -1050,7 +1090,7 @@ namespace {
 // The expression at [p], whose first factor [a_low]/[a_high] is remembered
 // and followed at [q] by an operator of [level]. Two remembered Numbers with
 // one operator between them and nothing after (K%+P%, N%<2, N% MOD 3) are
-// applied at once; anything else is read again by a climb.
+// applied at once; anything else goes on in a climb from the first factor.
 [[gnu::always_inline]] inline Packed short_expression(uint8_t const*& p, uint8_t const* q, uint32_t a_low, uint32_t a_high,
                                                      uint32_t level)
 {
