@@ -203,6 +203,259 @@ uint8_t const* false_block_end(uint8_t const* line)
     return after;
 }
 
+// Continues after the condition of an IF that is false, [p] just after the
+// condition: the first CR, ELSE, or THEN ending the line decides. String
+// literals are not skipped.
+Flow after_false_condition(uint8_t const*& p)
+{
+    for (;;) {
+        uint8_t c = *p;
+        if (c == CR)
+            return Flow::Statement;
+        ++p;
+        if (c == ELSE)
+            return after_else(p);
+        if (c == THEN && *p == CR) {
+            p = false_block_end(p + 1);
+            return Flow::Statement;
+        }
+    }
+}
+
+// Every IF remembers, by the text address of its condition (after the
+// spaces following IF), where its condition ends and where execution goes
+// on after it, true and (once found) false, so that neither the THEN nor
+// the rest of the line is read again. A condition of the commonest shapes,
+// a remembered integer variable alone or compared by one relation with a
+// remembered integer variable or integer constant (F%, N%<2, I%<=L%), then
+// THEN, is also read straight from the variables' storage; one whose left
+// operand is an array element with a remembered subscript (F%(I%)) reads
+// the element as remembered_element finds it. Any other is read by the
+// evaluator, and the rest of its record is used only when it ends where it
+// ended before. A record is made from the text and the text slots the
+// condition was read through, so it is good while the text generation it
+// was made under lasts: that advances whenever the slots are forgotten
+// (the CLEAR operation, which empties the heap the variables live in,
+// included). Only program and library text is remembered.
+enum class Shape : uint8_t {
+    Other,
+    Variable, // the left operand is a variable
+    Element,  // the left operand is an array element, at the key
+};
+
+struct alignas(32) Condition {
+    uint8_t const* key;
+    uint32_t generation;
+    uint8_t const* left;     // storage of a variable left operand
+    uint8_t const* right;    // storage of the right operand, or [constant]
+    uint8_t const* if_false; // the statement a false condition goes on at; null until found
+    uint8_t constant[4];
+    // Offsets from [key], within its line: the end of the condition and
+    // the spaces after it, and where a true condition goes on (after the
+    // THEN there and its spaces; else the end).
+    uint8_t end;
+    uint8_t if_true;
+    uint8_t outcomes;        // the order_bit values for which the condition holds
+    Shape shape;
+};
+static_assert(sizeof(Condition) == 32);
+
+constexpr uint32_t CONDITIONS = 512;
+Condition s_conditions[CONDITIONS];
+
+inline Condition& condition_record(uint8_t const* key)
+{
+    return s_conditions[uintptr_t(key) & (CONDITIONS - 1)];
+}
+
+inline uint32_t load32(uint8_t const* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The order of [a] and [b] as one bit: 1 when [a] is less, 2 when equal, 4
+// when greater. A relation holds for the bits of its characters: "<" 1, "="
+// 2, ">" 4, so that "<=" is 3 and "<>" 5.
+inline uint32_t order_bit(int32_t a, int32_t b)
+{
+    return 1u << (uint32_t(a >= b) + uint32_t(a > b));
+}
+
+inline uint32_t relation_bit(uint8_t c)
+{
+    return c == '<' ? 1 : c == '=' ? 2 : c == '>' ? 4 : 0;
+}
+
+// The storage of the remembered plain integer variable at [p] (after any
+// spaces), or with [constant] given, of a remembered integer constant,
+// copied there; [p] moves past it. Null for any other text.
+uint8_t const* remembered_integer(uint8_t const*& p, uint8_t* constant)
+{
+    uint8_t const* t = p;
+    skip_spaces(t);
+    TextSlot const& slot = text_slot(t);
+    // As a factor reads it: an integer has the high word 0.
+    if (slot.key != t || ((slot.value[4] & slot.mask) | slot.tag) != 0)
+        return nullptr;
+    uint8_t const* storage = slot.value;
+    if (slot.kind == 0 && constant) {
+        std::memcpy(constant, slot.value, 4);
+        storage = constant;
+    } else if (slot.kind != lvalue_kind::INTEGER)
+        return nullptr;
+    p = t + slot.length;
+    return storage;
+}
+
+// Finds the shape of the condition that runs from [start] to [end], where
+// a THEN follows it: the condition has just been read by the evaluator, so
+// its names and constants are in the text slots. Fills in [c]'s operands
+// and shape, or leaves it of another shape.
+void find_shape(Condition& c, uint8_t const* start, uint8_t const* end)
+{
+    uint8_t const* t = start;
+    Shape shape = Shape::Variable;
+    uint8_t const* left = remembered_integer(t, nullptr);
+    if (!left) {
+        uint8_t kind;
+        if (!remembered_array(t) || !remembered_element(t, kind))
+            return;
+        shape = Shape::Element;
+    }
+    skip_spaces(t);
+    uint32_t first = relation_bit(*t);
+    uint32_t outcomes;
+    uint8_t const* right;
+    if (first != 0) {
+        // One relation, spaces allowed inside it as the evaluator allows
+        // them; a doubled character (a shift) is left alone.
+        ++t;
+        skip_spaces(t);
+        uint32_t second = relation_bit(*t);
+        if (second == first)
+            return;
+        if (second != 0)
+            ++t;
+        outcomes = first | second;
+        right = remembered_integer(t, c.constant);
+        if (!right)
+            return;
+        skip_spaces(t);
+    } else {
+        // A variable alone: true when not zero.
+        outcomes = 1 | 4;
+        std::memset(c.constant, 0, 4);
+        right = c.constant;
+    }
+    if (t != end)
+        return;
+    c.left = left;
+    c.right = right;
+    c.outcomes = uint8_t(outcomes);
+    c.shape = shape;
+}
+
+// Remembers the condition that runs from [start] to [end] (its spaces
+// after it included) in its record.
+[[gnu::noinline]] void remember_condition(uint8_t const* start, uint8_t const* end)
+{
+    uint8_t const* if_true = end;
+    if (*end == THEN) {
+        if_true = end + 1;
+        skip_spaces(if_true);
+    }
+    // A condition reaches its line's end within 255 bytes unless a program
+    // has damaged its text; such a one is not remembered.
+    if (!is_remembered_text(start) || if_true - start > 255)
+        return;
+    Condition& c = condition_record(start);
+    c = Condition {};
+    c.key = start;
+    c.generation = g_text_generation;
+    c.end = uint8_t(end - start);
+    c.if_true = uint8_t(if_true - start);
+    if (*end == THEN)
+        find_shape(c, start, end);
+}
+
+// Where an IF goes on from the end of its condition, [p], the condition
+// [holds] or not: the THEN and the first CR, ELSE, or THEN ending the line
+// decide. The false statement found is remembered in the record for
+// [start] when that holds this condition ending at [p].
+[[gnu::noinline]] Flow continue_if(uint8_t const* start, bool holds, uint8_t const*& p)
+{
+    if (holds) {
+        if (*p == THEN) {
+            ++p;
+            skip_spaces(p);
+            if (*p == LINE_NUMBER) {
+                p = find_program_line(decode_line_number(p + 1));
+                return Flow::Line;
+            }
+        }
+        return Flow::Statement;
+    }
+    uint8_t const* end = p;
+    Flow flow = after_false_condition(p);
+    Condition& c = condition_record(start);
+    if (flow == Flow::Statement && c.key == start && c.generation == g_text_generation && start + c.end == end)
+        c.if_false = p;
+    return flow;
+}
+
+// Reads the condition of the record [c], good for the IF at [start], when
+// it is of the element shape and remembered_element serves its element, an
+// integer: true with the outcome in [holds]. False, nothing read, when the
+// evaluator must read it.
+inline bool read_element_condition(Condition const& c, uint8_t const* start, bool& holds)
+{
+    if (c.shape != Shape::Element)
+        return false;
+    uint8_t const* q = start;
+    uint8_t kind;
+    uint8_t const* element = remembered_element(q, kind);
+    // A real element's exponent is 0 when it holds an integer.
+    if (!element || (kind != lvalue_kind::INTEGER && element[4] != 0)) [[unlikely]]
+        return false;
+    holds = (c.outcomes & order_bit(int32_t(load32(element)), int32_t(load32(c.right)))) != 0;
+    return true;
+}
+
+// IF whose condition is not of the variable shape, or not remembered yet.
+[[gnu::noinline]] Flow exec_if_slow(uint8_t const*& p)
+{
+    uint8_t const* start = p;
+    Condition const& c = condition_record(start);
+    bool holds;
+    if (c.key == start && c.generation == g_text_generation && read_element_condition(c, start, holds)) {
+        p = start + c.end;
+    } else {
+        holds = eval_integer(p) != 0;
+        skip_spaces(p);
+        // The evaluation may have run anything, this IF's record included.
+        if (c.key != start || c.generation != g_text_generation) [[unlikely]] {
+            remember_condition(start, p);
+            if (c.key != start || c.generation != g_text_generation)
+                return continue_if(start, holds, p);
+        } else if (p != start + c.end) [[unlikely]]
+            return continue_if(start, holds, p);
+    }
+    if (holds) {
+        p = start + c.if_true;
+        if (*p == LINE_NUMBER && c.if_true != c.end) [[unlikely]] {
+            p = find_program_line(decode_line_number(p + 1));
+            return Flow::Line;
+        }
+        return Flow::Statement;
+    }
+    if (!c.if_false) [[unlikely]]
+        return continue_if(start, false, p);
+    p = c.if_false;
+    return Flow::Statement;
+}
+
 }
 
 uint8_t const* skip_branch(uint8_t const* body)
@@ -317,34 +570,26 @@ Flow exec_on(uint8_t const*& p)
 
 Flow exec_if(uint8_t const*& p)
 {
-    int32_t condition = eval_integer(p);
-    skip_spaces(p);
-    if (condition != 0) {
-        if (*p == THEN) {
-            ++p;
-            skip_spaces(p);
-            if (*p == LINE_NUMBER) {
-                p = find_program_line(decode_line_number(p + 1));
-                return Flow::Line;
-            }
+    Condition const& c = condition_record(p);
+    if (c.key != p || c.generation != g_text_generation || c.shape != Shape::Variable) [[unlikely]]
+        return exec_if_slow(p);
+    // The room check the condition's first factor would make.
+    check_room();
+    if (c.outcomes & order_bit(int32_t(load32(c.left)), int32_t(load32(c.right)))) {
+        p += c.if_true;
+        if (*p == LINE_NUMBER) [[unlikely]] {
+            p = find_program_line(decode_line_number(p + 1));
+            return Flow::Line;
         }
         return Flow::Statement;
     }
-
-    // False: the first CR, ELSE, or THEN ending the line decides. String
-    // literals are not skipped.
-    for (;;) {
-        uint8_t c = *p;
-        if (c == CR)
-            return Flow::Statement;
-        ++p;
-        if (c == ELSE)
-            return after_else(p);
-        if (c == THEN && *p == CR) {
-            p = false_block_end(p + 1);
-            return Flow::Statement;
-        }
+    if (!c.if_false) [[unlikely]] {
+        uint8_t const* start = p;
+        p += c.end;
+        return continue_if(start, false, p);
     }
+    p = c.if_false;
+    return Flow::Statement;
 }
 
 void exec_case(uint8_t const*& p)

@@ -112,6 +112,16 @@ struct InterpreterMemory {
 };
 extern InterpreterMemory g_memory;
 
+// True when [p] lies in the interpreter memory above the workspace, where
+// program and library text live: the only text whose facts are remembered
+// by text address, as the text slots are (EVAL's text in the workspace
+// changes all the time).
+inline bool is_remembered_text(uint8_t const* p)
+{
+    uint32_t first = g_memory.base + WORKSPACE_SIZE;
+    return uint32_t(reinterpret_cast<uintptr_t>(p)) - first < RESERVED_SIZE - WORKSPACE_SIZE;
+}
+
 // The BASIC stack pointer: the lowest used byte of the BASIC stack, which
 // grows down from HIMEM. Interpreter thread only.
 extern uint32_t g_stack_pointer;

@@ -167,12 +167,6 @@ void scan_lines(uint8_t const* line)
     }
 }
 
-inline bool cacheable(uint8_t const* p)
-{
-    uint32_t first = g_memory.base + WORKSPACE_SIZE;
-    return uint32_t(uintptr_t(p)) - first < RESERVED_SIZE - WORKSPACE_SIZE;
-}
-
 // Counts the scans for definitions. A scan may give a name a new
 // definition (after PAGE has moved, say), so a remembered call site is good
 // only while no scan has run since it was remembered.
@@ -206,9 +200,11 @@ void scan_definitions()
 // arguments on either side, or a name ending in "(" and up to MAX_FAST
 // parameters that are all plain numeric variables (a name, perhaps with
 // "%", then "," or ")"), whose storage never moves until the CLEAR
-// operation. When every argument at the site is such a variable too, it is
-// read straight from its storage, and the text after the arguments is
-// remembered as well.
+// operation. When every argument at the site is such a variable too, or
+// such a variable plus or minus an integer constant (N%-1), it is read
+// straight from its storage, and the text after the arguments is
+// remembered as well; a sum that is not an integer (a real variable, an
+// overflow) is left to the evaluator.
 constexpr uint16_t CALL_SITE = NOT_FACTOR | 0x4000;
 constexpr uint32_t MAX_FAST = 4;
 constexpr uint8_t GENERAL = 0xFF;
@@ -221,15 +217,17 @@ struct CallRecord {
     uint8_t length;            // of the name at the site
     uint8_t count;             // parameters of the common shape, or GENERAL
     bool examined;             // whether a call has looked for the common shape
+    bool integers;             // one integer parameter, [after] set with an integer variable
     Lvalue formals[MAX_FAST];
     Lvalue sources[MAX_FAST];  // the arguments' variables, when [after] is set
+    int32_t addends[MAX_FAST]; // and the constants added to them
 };
 
 CallRecord s_call_records[TEXT_SLOTS];
 // The record of a site that is not remembered.
 CallRecord s_unremembered;
 // What a site that is not remembered reads as: a call of no common shape.
-constexpr CallRecord s_not_remembered { nullptr, nullptr, nullptr, 0, 0, GENERAL, true, {}, {} };
+constexpr CallRecord s_not_remembered { nullptr, nullptr, nullptr, 0, 0, GENERAL, true, false, {}, {}, {} };
 
 // The record of the call site [site] whose name is looked up in the list
 // headed at [head]; one of no common shape when the site is not remembered.
@@ -261,7 +259,7 @@ inline CallRecord const& remembered_call(uint8_t const* site, uint32_t head)
             raise(Error::NoSuchFnProc);
     }
     CallRecord* record = &s_unremembered;
-    bool remembered = cacheable(site) && length <= 0xFF;
+    bool remembered = is_remembered_text(site) && length <= 0xFF;
     if (remembered) {
         TextSlot& slot = text_slot(site);
         record = &s_call_records[&slot - g_text_slots];
@@ -279,6 +277,7 @@ inline CallRecord const& remembered_call(uint8_t const* site, uint32_t head)
     record->length = uint8_t(length);
     record->count = GENERAL;
     record->examined = !remembered;
+    record->integers = false;
     return record;
 }
 
@@ -530,10 +529,26 @@ inline bool plain_formal(uint8_t const* f)
     return *f == ',' || *f == ')';
 }
 
+// The integer constant remembered at [p] as the evaluator reads it, with
+// [p] moved past it. False, [p] unmoved, for any other text.
+bool remembered_integer_constant(uint8_t const*& p, int32_t& value)
+{
+    uint8_t const* t = p;
+    skip_spaces(t);
+    TextSlot const& slot = text_slot(t);
+    if (slot.key != t || slot.kind != 0 || ((slot.value[4] & slot.mask) | slot.tag) != 0)
+        return false;
+    value = int32_t(load32(slot.value));
+    p = t + slot.length;
+    return true;
+}
+
 // Reads the argument at [q] if it is a plain numeric variable that exists
-// (the static integers always do) followed by "," or ")": its lvalue goes
-// to [source] and [q] moves to the "," or ")". False otherwise.
-bool plain_source(uint8_t const*& q, Lvalue& source)
+// (the static integers always do), perhaps followed by "+" or "-" and a
+// remembered integer constant, then "," or ")": its lvalue goes to
+// [source], the constant (negated after "-") to [addend], and [q] moves to
+// the "," or ")". False otherwise.
+bool plain_source(uint8_t const*& q, Lvalue& source, int32_t& addend)
 {
     skip_spaces(q);
     uint8_t const* end = numeric_name_end(q);
@@ -541,6 +556,16 @@ bool plain_source(uint8_t const*& q, Lvalue& source)
         return false;
     uint8_t const* next = end;
     skip_spaces(next);
+    addend = 0;
+    if (*next == '+' || *next == '-') {
+        bool minus = *next == '-';
+        ++next;
+        if (!remembered_integer_constant(next, addend) || (minus && addend == INT32_MIN))
+            return false;
+        if (minus)
+            addend = -addend;
+        skip_spaces(next);
+    }
     if (*next != ',' && *next != ')')
         return false;
     uint8_t const* name = q;
@@ -606,13 +631,15 @@ bool plain_source(uint8_t const*& q, Lvalue& source)
     uint8_t const* q = args;
     bool plain = true;
     for (uint32_t i = 0; i < count && plain; ++i) {
-        plain = plain_source(q, r.sources[i]) && *q == (i + 1 < count ? ',' : ')');
+        plain = plain_source(q, r.sources[i], r.addends[i]) && *q == (i + 1 < count ? ',' : ')');
         ++q;
     }
     if (plain)
         r.after = q;
     r.body = f + 1;
     r.count = uint8_t(count);
+    r.integers = plain && count == 1 && r.formals[0].kind == lvalue_kind::INTEGER
+        && r.sources[0].kind == lvalue_kind::INTEGER;
 }
 
 // Binds the arguments at the call site [p], just after the name, to the
@@ -715,6 +742,23 @@ inline Packed source_value(Lvalue source)
     return uint64_t(high) << 32 | load32(source.address);
 }
 
+// The value of the numeric variable [source] plus [addend] in [v], when
+// that is the variable itself or an integer sum; false when the evaluator
+// must work it out.
+inline bool source_sum(Lvalue source, int32_t addend, Packed& v)
+{
+    Packed value = source_value(source);
+    if (addend == 0) {
+        v = value;
+        return true;
+    }
+    int32_t sum;
+    if (!packed_is_integer(value) || __builtin_add_overflow(int32_t(uint32_t(value)), addend, &sum))
+        return false;
+    v = pack_integer(sum);
+    return true;
+}
+
 // Stores [v] into the numeric parameter [formal].
 inline void assign_parameter(Lvalue formal, Packed v)
 {
@@ -761,16 +805,27 @@ inline void check_frame_room(uint32_t limit)
     Lvalue formal = r.formals[0];
     uint8_t const* body = r.body;
     store32(frame, uint32_t(kind));
-    save_parameter(local, formal);
-    g_stack_pointer = address_value(local);
-    if (uint8_t const* after = r.after) [[likely]] {
-        Lvalue source = r.sources[0];
-        if (formal.kind == lvalue_kind::INTEGER && source.kind == lvalue_kind::INTEGER) [[likely]]
-            store32(formal.address, load32(source.address));
-        else
-            assign_parameter(formal, source_value(source));
-        p = after;
-        return body;
+    if (r.integers) [[likely]] {
+        store32(local, uint32_t(Frame::Local));
+        store32(local + 4, address_value(formal.address));
+        store32(local + 8, uint32_t(lvalue_kind::INTEGER) << 8);
+        store32(local + 12, load32(formal.address));
+        g_stack_pointer = address_value(local);
+        int32_t sum;
+        if (!__builtin_add_overflow(int32_t(load32(r.sources[0].address)), r.addends[0], &sum)) [[likely]] {
+            store32(formal.address, uint32_t(sum));
+            p = r.after;
+            return body;
+        }
+    } else {
+        save_parameter(local, formal);
+        g_stack_pointer = address_value(local);
+        Packed v;
+        if (r.after && source_sum(r.sources[0], r.addends[0], v)) [[likely]] {
+            assign_parameter(formal, v);
+            p = r.after;
+            return body;
+        }
     }
     // The record may be overwritten while the argument runs.
     uint8_t const* q = p + r.length;
@@ -809,13 +864,16 @@ inline void check_frame_room(uint32_t limit)
     g_stack_pointer = top;
     Packed values[MAX_FAST];
     if (uint8_t const* after = r.after) {
-        for (uint32_t i = 0; i < count; ++i)
-            values[i] = source_value(r.sources[i]);
-        // The last argument is assigned first.
-        for (uint32_t i = count; i-- > 0;)
-            assign_parameter(r.formals[i], values[i]);
-        p = after;
-        return body;
+        uint32_t read = 0;
+        while (read < count && source_sum(r.sources[read], r.addends[read], values[read]))
+            ++read;
+        if (read == count) [[likely]] {
+            // The last argument is assigned first.
+            for (uint32_t i = count; i-- > 0;)
+                assign_parameter(r.formals[i], values[i]);
+            p = after;
+            return body;
+        }
     }
     // The record may be overwritten while the arguments run; the frames
     // say where each goes.
