@@ -571,6 +571,19 @@ inline bool is_function(uint8_t c)
     return eval_function(c, p);
 }
 
+// How a climb begins: with its first operand; after it, [left] read; or
+// after [left], the right operand of an operation already read.
+enum class Start { Fresh, WithLeft, Resumed };
+
+// An operation waiting for its right operand: the left operand and the
+// operator, of [level].
+struct Waiting {
+    uint32_t lo;
+    uint32_t hi;
+    Operator op;
+    uint32_t level;
+};
+
 // Frames one expression keeps before brackets are read by recursion: a
 // bracket takes one and the nested climbs inside it at most five more (one
 // per level above the lowest).
@@ -590,11 +603,13 @@ constexpr uint32_t FRAMES_PER_BRACKET = 6;
 // Values are kept as two words: 64-bit locals cost needless instructions in
 // 32-bit code.
 //
-// With [WITH_LEFT] the first operand has been read already: it is [left],
-// and [p] is after it. The two forms are separate functions, so the common
-// one is compiled as if the other did not exist.
-template<bool WITH_LEFT>
-Packed climb_expression(uint8_t const*& p, uint8_t min_level, Packed left)
+// With Start::WithLeft the first operand has been read already: it is
+// [left], and [p] is after it. With Start::Resumed the climb from [min_level]
+// has taken the operation [waiting] and read its right operand [left], with
+// [p] after it. The forms are separate functions, so the common one is
+// compiled as if the others did not exist.
+template<Start START>
+Packed climb_expression(uint8_t const*& p, uint8_t min_level, Packed left, Waiting const* waiting)
 {
     Pending stack[MAX_PENDING];
     uint32_t depth = 0;
@@ -656,10 +671,23 @@ Packed climb_expression(uint8_t const*& p, uint8_t min_level, Packed left)
     room_checked = false;                                                                        \
     goto done;
 
-    if constexpr (WITH_LEFT) {
+    if constexpr (START == Start::WithLeft) {
         vlo = uint32_t(left);
         vhi = uint32_t(left >> 32);
         goto have_first;
+    }
+    if constexpr (START == Start::Resumed) {
+        // The climb took no operator above the waiting one's, nor a
+        // relation after a relation.
+        lo = waiting->lo;
+        hi = waiting->hi;
+        op = waiting->op;
+        op_level = waiting->level;
+        levels &= levels_up_to(op_level == LEVEL_RELATION ? uint32_t(LEVEL_AND) : op_level);
+        room_checked = true;
+        vlo = uint32_t(left);
+        vhi = uint32_t(left >> 32);
+        goto have_right;
     }
 
 first_operand:
@@ -771,7 +799,7 @@ climb_done:
 
 Packed expression(uint8_t const*& p, uint8_t min_level)
 {
-    return climb_expression<false>(p, min_level, 0);
+    return climb_expression<Start::Fresh>(p, min_level, 0, nullptr);
 }
 
 bool string_operation(uint8_t const*& p, uint8_t level, Packed& left, uint8_t& levels)
@@ -976,6 +1004,14 @@ Number read_decimal(uint8_t const*& p, bool lower_case)
     return value;
 }
 
+namespace {
+
+// A whole expression inside brackets (defined below with the other whole
+// expressions).
+Packed inner_expression(uint8_t const*& p);
+
+}
+
 Packed eval_factor_packed(uint8_t const*& p)
 {
     check_room();
@@ -1028,7 +1064,7 @@ Packed eval_factor_packed(uint8_t const*& p)
                 return v;
             }
         }
-        v = expression(p, LEVEL_OR);
+        v = inner_expression(p);
         if (*p != ')') [[unlikely]]
             raise(Error::MissingBracket);
         ++p;
@@ -1059,64 +1095,162 @@ Packed eval_factor_packed(uint8_t const*& p)
 
 namespace {
 
-// The end of an expression after its left operand, the Number or string
-// [a_low]/[a_high], with [q] at an operator of [level]: one remembered Number
-// after the operator that ends the expression is applied at once. True with
-// the value in [result] and [p] after it; false, nothing read, for any other
-// text.
-[[gnu::always_inline]] inline bool short_tail(uint8_t const*& p, uint8_t const* q, uint32_t a_low, uint32_t a_high,
-                                              uint32_t level, Packed& result)
+// Reads an operand that is a remembered Number, or "-" and a remembered
+// Number; false, nothing read, for anything else.
+[[gnu::always_inline]] inline bool quick_operand(uint8_t const*& q, uint32_t& lo, uint32_t& hi, bool room)
 {
-    if (a_high >= 0x100) [[unlikely]]
+    uint8_t const* t = q;
+    if (read_remembered_parts(t, lo, hi, room)) [[likely]] {
+        if (hi >= 0x100) [[unlikely]]
+            return false;
+        q = t;
+        return true;
+    }
+    while (*t == ' ')
+        ++t;
+    if (*t != '-')
         return false;
-    Operator op = level == LEVEL_RELATION ? read_relation(q) : s_levels.op[*q++];
-    uint32_t low, high;
-    // The left operand's room check covers this one.
-    if (!read_remembered_parts(q, low, high, false) || high >= 0x100) [[unlikely]]
+    ++t;
+    if (!read_remembered_parts(t, lo, hi, room) || hi >= 0x100)
         return false;
-    while (*q == ' ')
-        ++q;
-    if (s_levels.level[*q] != LEVEL_NONE) [[unlikely]]
-        return false;
-    p = q;
-    int32_t r;
-    if ((a_high | high) == 0 && integer_operate(op, int32_t(a_low), int32_t(low), r)) [[likely]]
-        result = pack_integer(r);
-    else
-        result = operate_numbers(op, uint64_t(a_high) << 32 | a_low, uint64_t(high) << 32 | low);
+    if (hi == 0 && lo != 0x80000000u) [[likely]] {
+        lo = 0u - lo;
+    } else {
+        Packed v = pack_number(negate(packed_number(uint64_t(hi) << 32 | lo)));
+        lo = uint32_t(v);
+        hi = uint32_t(v >> 32);
+    }
+    q = t;
     return true;
 }
 
-// The expression at [p], whose first factor [a_low]/[a_high] is remembered
-// and followed at [q] by an operator of [level]. Two remembered Numbers with
-// one operator between them and nothing after (K%+P%, N%<2, N% MOD 3) are
-// applied at once; anything else goes on in a climb from the first factor.
+// The rest of an expression handed to a climb: the operation [lo]/[hi] [op]
+// of [level] waits for its right operand [right], and [p] is after that.
+[[gnu::noinline]] Packed resume_expression(uint8_t const*& p, uint32_t lo, uint32_t hi, Operator op, uint32_t level,
+                                           Packed right)
+{
+    Waiting w { lo, hi, op, level };
+    return climb_expression<Start::Resumed>(p, LEVEL_OR, right, &w);
+}
+
+// The expression at [p] after its first operand [lo]/[hi], with [q] at an
+// operator of [level] (not LEVEL_NONE), as long as its operators come in
+// order of precedence, each of its level or below the one before (K%+P%,
+// S%*31+I%, S+SQR(K%)+LN(K%), N%<2): each operation is applied as soon as
+// the operator after its right operand is seen, without the climb's frames.
+// At an operator above the one before, or a string, the climb goes on from
+// there. After a relation, another one ends the expression, as in the climb.
+[[gnu::noinline]] Packed chain_expression(uint8_t const*& p, uint8_t const* q, uint32_t lo, uint32_t hi, uint32_t level)
+{
+    if (hi >= 0x100) [[unlikely]] {
+        p = q;
+        return climb_expression<Start::WithLeft>(p, LEVEL_OR, uint64_t(hi) << 32 | lo, nullptr);
+    }
+    // The first operand's room check covers the remembered operands after
+    // it until another operand takes the full reader.
+    bool room_checked = true;
+    for (;;) {
+        Operator op = level == LEVEL_RELATION ? read_relation(q) : s_levels.op[*q++];
+        uint32_t op_level = level;
+        uint32_t vlo, vhi;
+        if (quick_operand(q, vlo, vhi, !room_checked)) [[likely]] {
+            room_checked = true;
+        } else {
+            p = q;
+            while (*p == ' ')
+                ++p;
+            Packed v = is_function(*p) ? function_factor(p) : eval_factor_packed(p);
+            q = p;
+            vlo = uint32_t(v);
+            vhi = uint32_t(v >> 32);
+            room_checked = false;
+            if (vhi >= 0x100) [[unlikely]]
+                return resume_expression(p, lo, hi, op, op_level, v);
+        }
+        while (*q == ' ')
+            ++q;
+        level = s_levels.level[*q];
+        if (level > op_level) [[unlikely]] {
+            p = q;
+            return resume_expression(p, lo, hi, op, op_level, uint64_t(vhi) << 32 | vlo);
+        }
+        int32_t r;
+        if ((hi | vhi) == 0 && integer_operate(op, int32_t(lo), int32_t(vlo), r)) [[likely]] {
+            lo = uint32_t(r);
+        } else {
+            Packed n = operate_numbers(op, uint64_t(hi) << 32 | lo, uint64_t(vhi) << 32 | vlo);
+            lo = uint32_t(n);
+            hi = uint32_t(n >> 32);
+        }
+        if (level == LEVEL_NONE || (level == LEVEL_RELATION && op_level == LEVEL_RELATION))
+            break;
+    }
+    p = q;
+    return uint64_t(hi) << 32 | lo;
+}
+
+// The expression at [p] after its first operand [a_low]/[a_high], with [q]
+// at an operator of [level]: when the right operand is a remembered Number,
+// the first operation is done here, and the expression ends (K%+P%, N%<2,
+// N% MOD 3) or goes on from its result in chain_expression; anything else
+// goes to chain_expression from the operator.
 [[gnu::always_inline]] inline Packed short_expression(uint8_t const*& p, uint8_t const* q, uint32_t a_low, uint32_t a_high,
                                                      uint32_t level)
 {
-    Packed v;
-    if (short_tail(p, q, a_low, a_high, level, v)) [[likely]]
-        return v;
-    return expression(p, LEVEL_OR);
+    uint8_t const* t = q;
+    Operator op = level == LEVEL_RELATION ? read_relation(t) : s_levels.op[*t++];
+    uint32_t low, high;
+    // The left operand's room check covers this one.
+    if (read_remembered_parts(t, low, high, false) && (a_high | high) < 0x100) [[likely]] {
+        while (*t == ' ')
+            ++t;
+        uint32_t next = s_levels.level[*t];
+        if (next <= level) [[likely]] {
+            int32_t r;
+            Packed v;
+            if ((a_high | high) == 0 && integer_operate(op, int32_t(a_low), int32_t(low), r)) [[likely]]
+                v = pack_integer(r);
+            else
+                v = operate_numbers(op, uint64_t(a_high) << 32 | a_low, uint64_t(high) << 32 | low);
+            if (next == LEVEL_NONE || (next == LEVEL_RELATION && level == LEVEL_RELATION)) [[likely]] {
+                p = t;
+                return v;
+            }
+            return chain_expression(p, t, uint32_t(v), uint32_t(v >> 32), next);
+        }
+        p = t;
+        return resume_expression(p, a_low, a_high, op, level, uint64_t(high) << 32 | low);
+    }
+    return chain_expression(p, q, a_low, a_high, level);
 }
 
-// whole_expression after its first factor was found not remembered.
+// whole_expression after its first factor was found not remembered: a
+// negated remembered Number, and an array element with a remembered
+// subscript (alone, as in IF F%(I%) THEN, or first in a chain) are read at
+// once; anything else by a climb.
 [[gnu::noinline]] Packed unremembered_expression(uint8_t const*& p)
 {
-    // An array element alone, as in IF F%(I%) THEN.
     uint8_t const* q = p;
-    while (*q == ' ')
-        ++q;
+    uint32_t low, high;
     Packed v;
-    if (remembered_array(q) && read_remembered_element(q, v)) {
+    if (quick_operand(q, low, high, true)) {
+        v = uint64_t(high) << 32 | low;
+    } else {
         while (*q == ' ')
             ++q;
-        if (s_levels.level[*q] == LEVEL_NONE) [[likely]] {
-            p = q;
-            return v;
-        }
+        if (!remembered_array(q) || !read_remembered_element(q, v))
+            return expression(p, LEVEL_OR);
+        low = uint32_t(v);
+        high = uint32_t(v >> 32);
     }
-    return expression(p, LEVEL_OR);
+    while (*q == ' ')
+        ++q;
+    uint32_t level = s_levels.level[*q];
+    if (level == LEVEL_NONE) [[likely]] {
+        p = q;
+        return v;
+    }
+    return short_expression(p, q, low, high, level);
 }
 
 // A whole expression at [p] that starts with a bracket: the bracket is
@@ -1130,7 +1264,7 @@ namespace {
     if (uintptr_t(&here) < g_native_stack_limit) [[unlikely]]
         raise(Error::NoRoom);
     uint8_t const* q = p + 1;
-    Packed v = expression(q, LEVEL_OR);
+    Packed v = inner_expression(q);
     if (*q != ')') [[unlikely]]
         raise(Error::MissingBracket);
     ++q;
@@ -1141,11 +1275,7 @@ namespace {
         p = q;
         return v;
     }
-    Packed r;
-    if (short_tail(p, q, uint32_t(v), uint32_t(v >> 32), level, r)) [[likely]]
-        return r;
-    p = q;
-    return climb_expression<true>(p, LEVEL_OR, v);
+    return short_expression(p, q, uint32_t(v), uint32_t(v >> 32), level);
 }
 
 // A whole expression at [p]. The commonest, a remembered factor with no
@@ -1168,6 +1298,12 @@ namespace {
         return short_expression(p, q, low, high, level);
     }
     return unremembered_expression(p);
+}
+
+
+[[gnu::noinline]] Packed inner_expression(uint8_t const*& p)
+{
+    return whole_expression(p);
 }
 
 }
