@@ -1253,30 +1253,7 @@ namespace {
     return short_expression(p, q, low, high, level);
 }
 
-// A whole expression at [p] that starts with a bracket: the bracket is
-// read by a climb of its own, then one operator and a remembered Number that
-// end the expression, as in (A%*B%+C%) MOD D%, are applied at once; anything
-// else after the bracket goes on in a climb that starts from its value.
-[[gnu::noinline]] Packed bracket_expression(uint8_t const*& p)
-{
-    check_room();
-    uint8_t here;
-    if (uintptr_t(&here) < g_native_stack_limit) [[unlikely]]
-        raise(Error::NoRoom);
-    uint8_t const* q = p + 1;
-    Packed v = inner_expression(q);
-    if (*q != ')') [[unlikely]]
-        raise(Error::MissingBracket);
-    ++q;
-    while (*q == ' ')
-        ++q;
-    uint32_t level = s_levels.level[*q];
-    if (level == LEVEL_NONE) {
-        p = q;
-        return v;
-    }
-    return short_expression(p, q, uint32_t(v), uint32_t(v >> 32), level);
-}
+[[gnu::noinline]] Packed bracket_expression(uint8_t const*& p);
 
 // A whole expression at [p]. The commonest, a remembered factor with no
 // operator after it, is read without setting up a climb.
@@ -1300,6 +1277,31 @@ namespace {
     return unremembered_expression(p);
 }
 
+
+// A whole expression at [p] that starts with a bracket: the bracket is
+// read by a climb of its own, then one operator and a remembered Number that
+// end the expression, as in (A%*B%+C%) MOD D%, are applied at once; anything
+// else after the bracket goes on in a climb that starts from its value.
+Packed bracket_expression(uint8_t const*& p)
+{
+    check_room();
+    uint8_t here;
+    if (uintptr_t(&here) < g_native_stack_limit) [[unlikely]]
+        raise(Error::NoRoom);
+    uint8_t const* q = p + 1;
+    Packed v = whole_expression(q);
+    if (*q != ')') [[unlikely]]
+        raise(Error::MissingBracket);
+    ++q;
+    while (*q == ' ')
+        ++q;
+    uint32_t level = s_levels.level[*q];
+    if (level == LEVEL_NONE) {
+        p = q;
+        return v;
+    }
+    return short_expression(p, q, uint32_t(v), uint32_t(v >> 32), level);
+}
 
 [[gnu::noinline]] Packed inner_expression(uint8_t const*& p)
 {
