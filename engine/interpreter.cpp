@@ -385,6 +385,22 @@ void exec_time_statement(uint8_t const*& p)
     write_time(eval_integer(p));
 }
 
+// "=" and a Number for the numeric target [target], [p] after the target's
+// text: true with [p] after the value; false, nothing read, when no "="
+// follows, which is for the general LET.
+[[gnu::always_inline]] inline bool assign_number(Lvalue target, uint8_t const*& p)
+{
+    skip_spaces(p);
+    if (*p != '=') [[unlikely]]
+        return false;
+    ++p;
+    Packed v = eval_expression_packed(p);
+    if (packed_is_string(v)) [[unlikely]]
+        raise(Error::TypeMismatch);
+    store_packed(target, v);
+    return true;
+}
+
 // The statement loop. Returns only in a nested run, when the "=" ending the
 // function whose FN frame is at [fn_frame] has been executed.
 //
@@ -598,13 +614,7 @@ statement_start:
             // over while the value is evaluated, so its target is copied.
             Lvalue target = make_lvalue(slot.kind, slot.value);
             uint8_t const* p = pc + slot.length;
-            skip_spaces(p);
-            if (*p == '=') [[likely]] {
-                ++p;
-                Packed v = eval_expression_packed(p);
-                if (packed_is_string(v)) [[unlikely]]
-                    raise(Error::TypeMismatch);
-                store_packed(target, v);
+            if (assign_number(target, p)) [[likely]] {
                 pc = p;
                 goto next_statement;
             }
@@ -613,17 +623,9 @@ statement_start:
             uint8_t const* p = pc;
             uint8_t kind;
             uint8_t* element = remembered_element(p, kind);
-            if (element) [[likely]] {
-                skip_spaces(p);
-                if (*p == '=') [[likely]] {
-                    ++p;
-                    Packed v = eval_expression_packed(p);
-                    if (packed_is_string(v)) [[unlikely]]
-                        raise(Error::TypeMismatch);
-                    store_packed(make_lvalue(kind, element), v);
-                    pc = p;
-                    goto next_statement;
-                }
+            if (element && assign_number(make_lvalue(kind, element), p)) [[likely]] {
+                pc = p;
+                goto next_statement;
             }
         }
         ZUB_CALL(exec_let(p))

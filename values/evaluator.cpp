@@ -485,6 +485,20 @@ inline Packed packed_truth(bool b)
     }
 }
 
+// Applies [op] to [lo]/[hi] and the Number [vlo]/[vhi], the result in
+// [lo]/[hi]: integers inline, anything else by operate_numbers.
+[[gnu::always_inline]] inline void apply_operation(Operator op, uint32_t& lo, uint32_t& hi, uint32_t vlo, uint32_t vhi)
+{
+    int32_t r;
+    if ((hi | vhi) == 0 && integer_operate(op, int32_t(lo), int32_t(vlo), r)) [[likely]] {
+        lo = uint32_t(r);
+    } else {
+        Packed n = operate_numbers(op, uint64_t(hi) << 32 | lo, uint64_t(vhi) << 32 | vlo);
+        lo = uint32_t(n);
+        hi = uint32_t(n >> 32);
+    }
+}
+
 // The operators after a string operand at [p], of [level]: "+" joins, a
 // relation compares, anything else ends the expression (returns false) or,
 // at levels 1 and 2, needs a Number.
@@ -723,16 +737,7 @@ have_right:
 apply:
     if (vhi >= 0x100) [[unlikely]]
         raise(Error::TypeMismatch);
-    {
-        int32_t r;
-        if ((hi | vhi) == 0 && integer_operate(op, int32_t(lo), int32_t(vlo), r)) [[likely]] {
-            lo = uint32_t(r);
-        } else {
-            Packed n = operate_numbers(op, uint64_t(hi) << 32 | lo, uint64_t(vhi) << 32 | vlo);
-            lo = uint32_t(n);
-            hi = uint32_t(n >> 32);
-        }
-    }
+    apply_operation(op, lo, hi, vlo, vhi);
 
 climb:
     // [level] is that of the byte at [q], the next operator or not one.
@@ -1174,14 +1179,7 @@ namespace {
             p = q;
             return resume_expression(p, lo, hi, op, op_level, uint64_t(vhi) << 32 | vlo);
         }
-        int32_t r;
-        if ((hi | vhi) == 0 && integer_operate(op, int32_t(lo), int32_t(vlo), r)) [[likely]] {
-            lo = uint32_t(r);
-        } else {
-            Packed n = operate_numbers(op, uint64_t(hi) << 32 | lo, uint64_t(vhi) << 32 | vlo);
-            lo = uint32_t(n);
-            hi = uint32_t(n >> 32);
-        }
+        apply_operation(op, lo, hi, vlo, vhi);
         if (level == LEVEL_NONE || (level == LEVEL_RELATION && op_level == LEVEL_RELATION))
             break;
     }
