@@ -175,47 +175,6 @@ Packed fn_vpos(uint8_t const*&)
     return pack_integer(int32_t(text_row()));
 }
 
-// The argument of a numeric function of one factor: a remembered factor,
-// alone or in brackets, is read at once.
-inline Packed numeric_argument(uint8_t const*& p)
-{
-    uint8_t const* q = p;
-    uint32_t low, high;
-    if (*q == '(') {
-        ++q;
-        if (read_remembered_parts(q, low, high) && *q == ')') [[likely]] {
-            p = q + 1;
-            goto have;
-        }
-        q = p;
-    } else if (read_remembered_parts(q, low, high)) {
-        p = q;
-        goto have;
-    }
-    {
-        Packed x = eval_factor_packed(p);
-        low = uint32_t(x);
-        high = uint32_t(x >> 32);
-    }
-have:
-    if (high >= 0x100) [[unlikely]]
-        raise(Error::TypeMismatch);
-    return uint64_t(high) << 32 | low;
-}
-
-// The numeric functions of one factor.
-template<Number (*function)(Number)>
-Packed numeric_function(uint8_t const*& p)
-{
-    return pack_number(function(packed_number(numeric_argument(p))));
-}
-
-template<Packed (*function)(Packed)>
-Packed packed_function(uint8_t const*& p)
-{
-    return function(numeric_argument(p));
-}
-
 Packed fn_rnd(uint8_t const*& p)
 {
     uint8_t* seed = g_variable_block + vb::SEED;
@@ -448,64 +407,64 @@ Packed fn_sum(uint8_t const*& p)
 // another part of the engine (files, screen, graphics, mouse, machine code)
 // replaces its not_built entry with its handler, declared in that part's
 // header.
-#define ZUB_FUNCTION_TABLE(X)              \
-    X("line number", fn_line_number)       \
-    X("OPENIN", not_built)                 \
-    X("PTR", not_built)                    \
-    X("PAGE", fn_page)                     \
-    X("TIME", fn_time)                     \
-    X("LOMEM", fn_lomem)                   \
-    X("HIMEM", fn_himem)                   \
-    X("ABS", numeric_function<abs_number>) \
-    X("ACS", packed_function<acs_packed>)  \
-    X("ADVAL", not_built)                  \
-    X("ASC", fn_asc)                       \
-    X("ASN", packed_function<asn_packed>)  \
-    X("ATN", packed_function<atn_packed>)  \
-    X("BGET", not_built)                   \
-    X("COS", packed_function<cos_packed>)  \
-    X("COUNT", fn_count)                   \
-    X("DEG", packed_function<deg_packed>)  \
-    X("ERL", fn_erl)                       \
-    X("ERR", fn_err)                       \
-    X("EVAL", fn_eval)                     \
-    X("EXP", packed_function<exp_packed>)  \
-    X("EXT", not_built)                    \
-    X("FALSE", fn_false)                   \
-    X("FN", fn_fn)                         \
-    X("GET", fn_get)                       \
-    X("INKEY", fn_inkey)                   \
-    X("INSTR(", fn_instr)                  \
-    X("INT", numeric_function<int_number>) \
-    X("LEN", fn_len)                       \
-    X("LN", packed_function<ln_packed>)    \
-    X("LOG", packed_function<log_packed>)  \
-    X("NOT", fn_not)                       \
-    X("OPENUP", not_built)                 \
-    X("OPENOUT", not_built)                \
-    X("PI", fn_pi)                         \
-    X("POINT(", not_built)                 \
-    X("POS", fn_pos)                       \
-    X("RAD", packed_function<rad_packed>)  \
-    X("RND", fn_rnd)                       \
-    X("SGN", numeric_function<sgn_number>) \
-    X("SIN", packed_function<sin_packed>)  \
-    X("SQR", packed_function<sqr_packed>)  \
-    X("TAN", packed_function<tan_packed>)  \
-    X("TOP", fn_top)                       \
-    X("TRUE", fn_true)                     \
-    X("USR", fn_usr)                       \
-    X("VAL", fn_val)                       \
-    X("VPOS", fn_vpos)                     \
-    X("CHR$", fn_chr)                      \
-    X("GET$", fn_get_string)               \
-    X("INKEY$", fn_inkey_string)           \
-    X("LEFT$(", fn_left)                   \
-    X("MID$(", fn_mid)                     \
-    X("RIGHT$(", fn_right)                 \
-    X("STR$", fn_str)                      \
-    X("STRING$(", fn_string)               \
-    X("EOF", not_built)                    \
+#define ZUB_FUNCTION_TABLE(X)          \
+    X("line number", fn_line_number)   \
+    X("OPENIN", not_built)             \
+    X("PTR", not_built)                \
+    X("PAGE", fn_page)                 \
+    X("TIME", fn_time)                 \
+    X("LOMEM", fn_lomem)               \
+    X("HIMEM", fn_himem)               \
+    X("ABS", abs_function)             \
+    X("ACS", acs_function)             \
+    X("ADVAL", not_built)              \
+    X("ASC", fn_asc)                   \
+    X("ASN", asn_function)             \
+    X("ATN", atn_function)             \
+    X("BGET", not_built)               \
+    X("COS", cos_function)             \
+    X("COUNT", fn_count)               \
+    X("DEG", deg_function)             \
+    X("ERL", fn_erl)                   \
+    X("ERR", fn_err)                   \
+    X("EVAL", fn_eval)                 \
+    X("EXP", exp_function)             \
+    X("EXT", not_built)                \
+    X("FALSE", fn_false)               \
+    X("FN", fn_fn)                     \
+    X("GET", fn_get)                   \
+    X("INKEY", fn_inkey)               \
+    X("INSTR(", fn_instr)              \
+    X("INT", int_function)             \
+    X("LEN", fn_len)                   \
+    X("LN", ln_function)               \
+    X("LOG", log_function)             \
+    X("NOT", fn_not)                   \
+    X("OPENUP", not_built)             \
+    X("OPENOUT", not_built)            \
+    X("PI", fn_pi)                     \
+    X("POINT(", not_built)             \
+    X("POS", fn_pos)                   \
+    X("RAD", rad_function)             \
+    X("RND", fn_rnd)                   \
+    X("SGN", sgn_function)             \
+    X("SIN", sin_function)             \
+    X("SQR", sqr_function)             \
+    X("TAN", tan_function)             \
+    X("TOP", fn_top)                   \
+    X("TRUE", fn_true)                 \
+    X("USR", fn_usr)                   \
+    X("VAL", fn_val)                   \
+    X("VPOS", fn_vpos)                 \
+    X("CHR$", fn_chr)                  \
+    X("GET$", fn_get_string)           \
+    X("INKEY$", fn_inkey_string)       \
+    X("LEFT$(", fn_left)               \
+    X("MID$(", fn_mid)                 \
+    X("RIGHT$(", fn_right)             \
+    X("STR$", fn_str)                  \
+    X("STRING$(", fn_string)           \
+    X("EOF", not_built)                \
     X("SUM", fn_sum)
 
 FunctionHandler const g_function_table[] = {

@@ -1,9 +1,14 @@
 #include "values/mathfn.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/errors.h"
+#include "values/evaluator.h"
 #include "values/real.h"
+#include "values/variables.h"
 
 namespace zub {
 
@@ -114,8 +119,11 @@ constexpr LnMultiples LN_2_MULTIPLES = make_ln_multiples();
 
 // k * ln 2 for the binary exponents k of LN, -127..128: the rounded product
 // of k as a real and the ln 2 constant, by the same multiply as at run time.
+// The fields lie in arrays of their own, which a scaled index reaches.
 struct LnOffsets {
-    Unpacked value[256];
+    uint32_t mantissa[256];
+    int exponent[256];
+    uint32_t sign[256];
 };
 
 constexpr int LN_OFFSET_BIAS = 127;
@@ -123,17 +131,122 @@ constexpr int LN_OFFSET_BIAS = 127;
 constexpr LnOffsets make_ln_offsets()
 {
     LnOffsets t {};
-    for (int k = -LN_OFFSET_BIAS; k <= 128; ++k)
-        t.value[k + LN_OFFSET_BIAS] = k == 0 ? real::ZERO : real::multiply(real::unpack_number(pack_integer(k)), LN_2);
+    for (int k = -LN_OFFSET_BIAS; k <= 128; ++k) {
+        Unpacked v = k == 0 ? real::ZERO : real::multiply(real::unpack_number(pack_integer(k)), LN_2);
+        t.mantissa[k + LN_OFFSET_BIAS] = v.mantissa;
+        t.exponent[k + LN_OFFSET_BIAS] = v.exponent;
+        t.sign[k + LN_OFFSET_BIAS] = v.sign;
+    }
     return t;
 }
 
 constexpr LnOffsets LN_OFFSETS = make_ln_offsets();
 
+inline Unpacked ln_offset(int k)
+{
+    int i = k + LN_OFFSET_BIAS;
+    return { LN_OFFSETS.mantissa[i], LN_OFFSETS.exponent[i], LN_OFFSETS.sign[i] };
+}
+
 // [u] as a double, exactly, without a 64-bit conversion.
 inline double unsigned_double(uint32_t u)
 {
     return double(int32_t(u ^ MANTISSA_TOP)) + 2147483648.0;
+}
+
+// The square root of [d] >= 0, correctly rounded: the machine instruction,
+// without the library's error check for negative arguments.
+inline double square_root(double d)
+{
+#if defined(__SSE2__)
+    __m128d v = _mm_set_sd(d);
+    return _mm_cvtsd_f64(_mm_sqrt_sd(v, v));
+#else
+    return std::sqrt(d);
+#endif
+}
+
+// The root mantissa with the bit after the last rounded in is the integer
+// nearest to the exact root s of the scaled mantissa, which is never a half
+// (its square is an integer). The double root [d] (2^31 to 2^32 - 1/2) lies
+// within 2^-22 of s, so its nearest integer is s's wherever it is not
+// within 2^-22 of a half. Sets [nearest] to that integer less 2^31 and
+// returns true, or false where the distance to a half is below 2^-20.
+inline bool nearest_integer(double d, uint32_t& nearest)
+{
+#if defined(__SSE2__)
+    // d - 2^31 + 1/2 is exact; its truncation is the nearest integer less
+    // 2^31, and the fraction it drops is exact. The conversion of 2^31 and
+    // more gives -2^31, which fails the test.
+    double t = d - (2147483648.0 - 0.5);
+    int32_t i = _mm_cvttsd_si32(_mm_set_sd(t));
+    double fraction = t - double(i);
+    nearest = uint32_t(i);
+    return fraction > 0x1p-20 && fraction < 1 - 0x1p-20;
+#else
+    return false;
+#endif
+}
+
+// 2^31 and 2^32, the scales of the mantissa for an even and an odd binary
+// exponent.
+constexpr double ROOT_SCALE[2] = { 2147483648.0, 4294967296.0 };
+
+// The EXP reduction of |x| (mantissa [m], exponent 0x7F + [shift], shift
+// 0..8) as exp_packed() does it, for the common case: where the quotient is
+// below 128, its estimate is right, the remainder is 2^32 or more in units
+// of 2^-56 and its rounding does not carry, sets [quotient] and [r] to the
+// remainder, normalised, and returns true; else false.
+inline bool reduce_ln_2_normalised(uint32_t m, unsigned shift, uint32_t& quotient, Unpacked& r)
+{
+#if defined(__i386__)
+    uint32_t high = m, low = m, q;
+    int exponent;
+    asm goto("movl $0xB8AA3B29, %%eax\n\t"
+             "mull %[high]\n\t"
+             "shll $24, %[low]\n\t"
+             "shll %%cl, %[low]\n\t"
+             "negl %%ecx\n\t"
+             "addl $31, %%ecx\n\t"
+             "shrl %%cl, %%edx\n\t"
+             "subl $23, %%ecx\n\t"
+             "shrl %%cl, %[high]\n\t"
+             "cmpl $127, %%edx\n\t"
+             "ja %l[general]\n\t"
+             "subl %c[multiples](,%%edx,8), %[low]\n\t"
+             "sbbl %c[multiples]+4(,%%edx,8), %[high]\n\t"
+             // The remainder must lie below ln 2 and have bits in its top word.
+             "cmpl $0xF7D1CF00, %[low]\n\t"
+             "movl %[high], %%eax\n\t"
+             "sbbl $0xB17217, %%eax\n\t"
+             "jae %l[general]\n\t"
+             "testl %[high], %[high]\n\t"
+             "jz %l[general]\n\t"
+             "movl %%edx, %[q]\n\t"
+             "bsrl %[high], %%ecx\n\t"
+             "xorl $31, %%ecx\n\t"
+             "shldl %%cl, %[low], %[high]\n\t"
+             "shll %%cl, %[low]\n\t"
+             "movl $135, %%edx\n\t"
+             "subl %%ecx, %%edx\n\t"
+             "cmpl $0x80000001, %[low]\n\t"
+             "sbbl $-1, %[high]\n\t"
+             "jz %l[general]\n\t"
+             "cmpl $0x80000000, %[low]\n\t"
+             "jne 1f\n\t"
+             "orl $1, %[high]\n"
+             "1:"
+             : [high] "+r"(high), [low] "+r"(low), [q] "=&r"(q), "+c"(shift), "=&d"(exponent)
+             : [multiples] "i"(LN_2_MULTIPLES.value), "m"(LN_2_MULTIPLES)
+             : "eax", "cc"
+             : general);
+    static_assert(INVERSE_LN_2_31 == 0xB8AA3B29 && LN_2_56 == 0xB17217F7D1CF00ull && EXP_QUOTIENT_LIMIT == 128);
+    quotient = q;
+    r = { high, exponent, 0 };
+    return true;
+general:
+#endif
+    return false;
 }
 
 [[noreturn, gnu::cold]] void raise_exponent_range()
@@ -193,8 +306,87 @@ inline void reduce_quarter_pi(uint32_t m, unsigned shift, uint32_t& q, uint32_t&
 #endif
 }
 
-// SIN and COS share the reduction. [octant_offset] is 2 for COS.
-Packed sine(Packed v, unsigned octant_offset)
+// reduce_quarter_pi() for the common case, with the rest of the reduction
+// that sine() does: where the quotient estimate is right, the remainder is
+// 2^32 or more in units of 2^-64 and its rounding does not carry, adds the
+// quotient to [octant] and sets [r] to the remainder, measured from the far
+// end in odd octants and normalised, and returns true. Else false, with
+// [octant] unchanged.
+inline bool reduce_quarter_pi_normalised(uint32_t m, unsigned shift, unsigned& octant, Unpacked& r)
+{
+#if defined(__i386__)
+    uint32_t q, top;
+    unsigned sum = octant;
+    asm goto("movl $0xA2F9836E, %%eax\n\t"
+             "mull %[m]\n\t"
+             "movl %%edx, %[q]\n\t"
+             "movl %[m], %[top]\n\t"
+             "shrl $1, %[top]\n\t"
+             "shll %%cl, %[m]\n\t"
+             "negl %%ecx\n\t"
+             "addl $31, %%ecx\n\t"
+             "shrl %%cl, %[q]\n\t"
+             "shrl %%cl, %[top]\n\t"
+             "movl %[q], %%eax\n\t"
+             "movl $0x21690000, %%edx\n\t"
+             "mull %%edx\n\t"
+             "negl %%eax\n\t"
+             "movl %%eax, %%ecx\n\t"
+             "sbbl %%edx, %[m]\n\t"
+             "sbbl $0, %[top]\n\t"
+             "movl %[q], %%eax\n\t"
+             "movl $0xC90FDAA2, %%edx\n\t"
+             "mull %%edx\n\t"
+             "subl %%eax, %[m]\n\t"
+             "sbbl %%edx, %[top]\n\t"
+             // The remainder top:m:ecx must lie below pi/4.
+             "jnz %l[general]\n\t"
+             "cmpl $0x21690000, %%ecx\n\t"
+             "movl %[m], %%eax\n\t"
+             "sbbl $0xC90FDAA2, %%eax\n\t"
+             "jae %l[general]\n\t"
+             // In odd octants, pi/4 less the remainder, without a branch.
+             "addl %[q], %[sum]\n\t"
+             "movl $0x21690000, %%eax\n\t"
+             "movl $0xC90FDAA2, %%edx\n\t"
+             "subl %%ecx, %%eax\n\t"
+             "sbbl %[m], %%edx\n\t"
+             "testl $1, %[sum]\n\t"
+             "cmovnel %%eax, %%ecx\n\t"
+             "cmovnel %%edx, %[m]\n\t"
+             // Normalised on its top word and rounded on the low one.
+             "testl %[m], %[m]\n\t"
+             "jz %l[general]\n\t"
+             "movl %%ecx, %%eax\n\t"
+             "bsrl %[m], %%ecx\n\t"
+             "xorl $31, %%ecx\n\t"
+             "shldl %%cl, %%eax, %[m]\n\t"
+             "shll %%cl, %%eax\n\t"
+             "movl $127, %[top]\n\t"
+             "subl %%ecx, %[top]\n\t"
+             "cmpl $0x80000001, %%eax\n\t"
+             "sbbl $-1, %[m]\n\t"
+             "jz %l[general]\n\t"
+             "cmpl $0x80000000, %%eax\n\t"
+             "jne 1f\n\t"
+             "orl $1, %[m]\n"
+             "1:"
+             : [m] "+r"(m), [q] "=&r"(q), [top] "=&r"(top), [sum] "+rm"(sum), "+c"(shift)
+             :
+             : "eax", "edx", "cc"
+             : general);
+    static_assert(FOUR_OVER_PI_31 == 0xA2F9836E && QUARTER_PI_64 == 0xC90FDAA221690000ull);
+    octant = sum;
+    r = { m, int(top), 0 };
+    return true;
+general:
+#endif
+    return false;
+}
+
+// SIN and COS share the reduction. [octant_offset] is 2 for COS. Inlined
+// into both and into their function handlers.
+[[gnu::always_inline]] inline Packed sine(Packed v, unsigned octant_offset)
 {
     Unpacked x = real::unpack_number(v);
     if (x.exponent >= 0x97) [[unlikely]]
@@ -209,6 +401,8 @@ Packed sine(Packed v, unsigned octant_offset)
         // by at most one; the loop is there for certainty.
         uint32_t m = x.mantissa;
         unsigned shift = unsigned(x.exponent - 0x7F); // 0..23
+        if (reduce_quarter_pi_normalised(m, shift, octant, r)) [[likely]]
+            goto reduced;
         uint32_t q, rem_top, rem_middle, rem_low;
         reduce_quarter_pi(m, shift, q, rem_top, rem_middle, rem_low);
         uint64_t rem = (uint64_t(rem_middle) << 32) | rem_low;
@@ -229,15 +423,22 @@ Packed sine(Packed v, unsigned octant_offset)
         rem = real::select(octant & 1, QUARTER_PI_64 - rem, rem);
         r = real::normalise_pair(0, 127, uint32_t(rem >> 32), uint32_t(rem));
     }
-    Unpacked square = real::multiply(r, r);
+reduced:
+    // From exponent 65 up, the square and the product with the sine
+    // polynomial (near 1) are in range.
+    bool in_range = r.exponent >= 65;
+    Unpacked square = in_range ? real::multiply_in_range(r, r) : real::multiply(r, r);
     // Octants 0 and 3 (mod 4) take the sine polynomial, 1 and 2 the cosine.
     Unpacked result;
-    if (((octant + 1) & 2) == 0)
-        result = real::multiply(r, real::horner<SINE_TABLE>(square));
-    else
-        result = real::horner<COSINE_TABLE>(square);
-    // Octants 4 to 7 negate; zero (mantissa 0) stays as it is.
-    result.sign ^= (octant << 29) & result.mantissa & MANTISSA_TOP;
+    if (((octant + 1) & 2) == 0) {
+        Unpacked p = real::horner_registers<SINE_TABLE>(square);
+        result = in_range ? real::multiply_in_range(r, p) : real::multiply(r, p);
+    } else {
+        result = real::horner_registers<COSINE_TABLE>(square);
+    }
+    // The polynomials and r are positive here, so the sign is the octant's:
+    // octants 4 to 7 negate; zero (mantissa 0) stays as it is.
+    result.sign = (octant << 29) & result.mantissa & MANTISSA_TOP;
     return real::pack(result);
 }
 
@@ -277,7 +478,9 @@ Packed rad_packed(Packed x)
     return pack_number(divide(packed_number(x), DEGREES_PER_RADIAN));
 }
 
-Packed sqr_packed(Packed v)
+namespace {
+
+[[gnu::always_inline]] inline Packed sqr_value(Packed v)
 {
     Unpacked x = real::unpack_number(v);
     if (real::is_zero(x))
@@ -285,25 +488,32 @@ Packed sqr_packed(Packed v)
     if (x.sign)
         raise(Error::NegativeRoot);
     // Make the binary exponent even, moving its odd bit into the mantissa,
-    // so the root of the mantissa (1 to 4, scaled by 2^62) is 32 bits.
-    int e = x.exponent - 128;
-    int odd = e & 1;
+    // so the root of the mantissa (1 to 4, scaled by 2^62) is 32 bits. The
+    // bias 128 is even, so the biased exponent tells the parity, and the
+    // root's exponent is (x.exponent - 128 - odd) / 2 + 128.
+    int odd = x.exponent & 1;
     uint32_t mantissa = x.mantissa;
-    uint64_t m = uint64_t(mantissa) << (31 + odd);
-    // The double square root of m (exact as a double: at most 33
-    // significant bits) is correctly rounded, so its truncation is the
-    // root or one above it; it lies from 2^31 to below 2^32 - 1/2.
-    double d = std::sqrt(unsigned_double(mantissa) * (odd ? 4294967296.0 : 2147483648.0));
-    uint32_t root = uint32_t(int32_t(d - 2147483648.0)) + MANTISSA_TOP;
-    uint64_t square = uint64_t(root) * root;
-    if (square > m) {
-        square -= 2 * uint64_t(root) - 1;
-        --root;
+    int exponent = (x.exponent >> 1) + 64;
+    // The double square root of m, the mantissa scaled by 2^(31 + odd)
+    // (exact as a double: at most 33 significant bits), is correctly
+    // rounded; it lies from 2^31 to below 2^32 - 1/2.
+    double d = square_root(unsigned_double(mantissa) * ROOT_SCALE[odd]);
+    uint32_t root;
+    if (nearest_integer(d, root)) [[likely]] {
+        root += MANTISSA_TOP;
+    } else {
+        uint64_t m = uint64_t(mantissa) << (31 + odd);
+        // The truncation of d is the root or one above it.
+        root = uint32_t(int32_t(d - 2147483648.0)) + MANTISSA_TOP;
+        uint64_t square = uint64_t(root) * root;
+        if (square > m) {
+            square -= 2 * uint64_t(root) - 1;
+            --root;
+        }
+        // The next bit of the root is 1 when (2*root + 1)^2 <= 4m, that is
+        // when m - root^2 > root.
+        root += uint32_t(m - square > root);
     }
-    int exponent = (e - odd) / 2 + 128;
-    // The next bit of the root is 1 when (2*root + 1)^2 <= 4m, that is when
-    // m - root^2 > root.
-    root += uint32_t(m - square > root);
     if (root == 0) [[unlikely]] {
         root = MANTISSA_TOP;
         ++exponent;
@@ -311,7 +521,16 @@ Packed sqr_packed(Packed v)
     return real::make(root & ~MANTISSA_TOP, uint32_t(exponent));
 }
 
-Packed ln_packed(Packed v)
+}
+
+Packed sqr_packed(Packed v)
+{
+    return sqr_value(v);
+}
+
+namespace {
+
+[[gnu::always_inline]] inline Packed ln_value(Packed v)
 {
     Unpacked x = real::unpack_number(v);
     if (real::is_zero(x) || x.sign)
@@ -333,17 +552,35 @@ Packed ln_packed(Packed v)
     } else {
         // m at exponent 0x80: m - 1 = (m - 2^31) / 2^31.
         uint32_t d = m - MANTISSA_TOP;
-        if (d == 0) {
-            numerator = real::ZERO;
-        } else {
-            int shift = __builtin_clz(d);
-            numerator = { d << shift, 0x80 - shift, 0 };
-        }
+        // For m = 1 the quotient and the polynomial term are 0, and adding
+        // 0 leaves the offset k ln 2 as it is.
+        if (d == 0)
+            return real::pack(ln_offset(k));
+        int shift = __builtin_clz(d);
+        numerator = { d << shift, 0x80 - shift, 0 };
         denominator = { (d >> 1) | MANTISSA_TOP | (m & 1), 0x81, 0 };
     }
-    Unpacked z = real::divide(numerator, denominator);
-    Unpacked result = real::multiply(z, real::horner<LN_TABLE>(real::multiply(z, z)));
-    return real::pack(real::add(result, LN_OFFSETS.value[k + LN_OFFSET_BIAS]));
+    // The quotient's magnitude lies from 2^-33 to 0.18, so it, its square
+    // and the products with them are in range.
+    Unpacked z = real::divide_in_range(numerator, denominator);
+    Unpacked result = real::multiply_in_range(z, real::horner_registers<LN_TABLE>(real::multiply_in_range(z, z)));
+    // Adding k ln 2 = 0 leaves the term as it is. Otherwise the offset's
+    // magnitude, 0.69 or more, has the larger exponent, as the term's is
+    // below 0.35.
+    if (k == 0)
+        return real::pack(result);
+    Unpacked offset = ln_offset(k);
+    Unpacked sum;
+    if (!real::add_to_larger(result, offset, sum)) [[unlikely]]
+        sum = real::add(result, offset);
+    return real::pack(sum);
+}
+
+}
+
+Packed ln_packed(Packed v)
+{
+    return ln_value(v);
 }
 
 Packed log_packed(Packed x)
@@ -351,7 +588,9 @@ Packed log_packed(Packed x)
     return real::pack(real::multiply(real::unpack(ln_packed(x)), INVERSE_LN_10));
 }
 
-Packed exp_packed(Packed v)
+namespace {
+
+[[gnu::always_inline]] inline Packed exp_value(Packed v)
 {
     Unpacked x = real::unpack_number(v);
     bool negative = x.sign != 0;
@@ -369,6 +608,8 @@ Packed exp_packed(Packed v)
         // |x| * 2^56 is m << (24 + shift), shift 0..8, in words.
         uint32_t m = x.mantissa;
         unsigned shift = unsigned(x.exponent - 0x7F);
+        if (reduce_ln_2_normalised(m, shift, q, r)) [[likely]]
+            goto reduced;
         uint64_t magnitude = (uint64_t(m >> (8 - shift)) << 32) | ((m << 24) << shift);
         q = uint32_t((uint64_t(m) * INVERSE_LN_2_31) >> 32) >> (31 - shift);
         if (q >= EXP_QUOTIENT_LIMIT) [[unlikely]] {
@@ -394,7 +635,8 @@ Packed exp_packed(Packed v)
     } else {
         r = real::ZERO;
     }
-    Unpacked result = real::horner<EXP_TABLE>(r); // e^-r
+reduced:
+    Unpacked result = real::horner_registers<EXP_TABLE>(r); // e^-r
     if (!negative)
         result = real::divide(ONE_UNPACKED, result);
     // The exponent moved by q, with the range rules of the arithmetic.
@@ -403,8 +645,15 @@ Packed exp_packed(Packed v)
         raise(Error::NumberTooBig);
     if (exponent < 1) [[unlikely]]
         return 0;
-    result.exponent = exponent;
-    return real::pack(result);
+    // e^-r, from 0.5 to 1, and its reciprocal are positive.
+    return real::make(result.mantissa & ~MANTISSA_TOP, uint32_t(exponent));
+}
+
+}
+
+Packed exp_packed(Packed v)
+{
+    return exp_value(v);
 }
 
 Packed sin_packed(Packed x)
@@ -456,5 +705,89 @@ Packed acs_packed(Packed x)
 {
     return pack_number(subtract(HALF_PI, asn_number(packed_number(x))));
 }
+
+namespace {
+
+// The argument of a numeric function of one factor: a remembered number,
+// alone or in brackets, is read at once; anything else, a string among
+// them, goes to the full reader. The evaluator makes the room check before
+// it reads the function token, and reading the argument so moves neither
+// pointer, so it is not made again. Inlined into every handler, as the call
+// and its register saves cost as much as the reading.
+[[gnu::always_inline]] inline Packed numeric_argument(uint8_t const*& p)
+{
+    uint8_t const* q = p;
+    uint32_t low, high;
+    if (*q == '(') {
+        ++q;
+        if (read_remembered_parts(q, low, high, false) && high < 0x100 && *q == ')') [[likely]] {
+            p = q + 1;
+            return uint64_t(high) << 32 | low;
+        }
+        q = p;
+    } else if (read_remembered_parts(q, low, high, false) && high < 0x100) {
+        p = q;
+        return uint64_t(high) << 32 | low;
+    }
+    Packed x = eval_factor_packed(p);
+    if ((x >> 32) >= 0x100) [[unlikely]]
+        raise(Error::TypeMismatch);
+    return x;
+}
+
+}
+
+// The handlers. SQR, LN, EXP, SIN and COS have their function inlined, which
+// saves a second entry and exit per call.
+Packed abs_function(uint8_t const*& p)
+{
+    return pack_number(abs_number(packed_number(numeric_argument(p))));
+}
+
+Packed sgn_function(uint8_t const*& p)
+{
+    return pack_number(sgn_number(packed_number(numeric_argument(p))));
+}
+
+Packed int_function(uint8_t const*& p)
+{
+    return pack_number(int_number(packed_number(numeric_argument(p))));
+}
+
+Packed sqr_function(uint8_t const*& p)
+{
+    return sqr_value(numeric_argument(p));
+}
+
+Packed ln_function(uint8_t const*& p)
+{
+    return ln_value(numeric_argument(p));
+}
+
+Packed exp_function(uint8_t const*& p)
+{
+    return exp_value(numeric_argument(p));
+}
+
+Packed sin_function(uint8_t const*& p)
+{
+    return sine(numeric_argument(p), 0);
+}
+
+Packed cos_function(uint8_t const*& p)
+{
+    return sine(numeric_argument(p), 2);
+}
+
+#define ZUB_PACKED_HANDLER(name) \
+    Packed name##_function(uint8_t const*& p) { return name##_packed(numeric_argument(p)); }
+ZUB_PACKED_HANDLER(deg)
+ZUB_PACKED_HANDLER(rad)
+ZUB_PACKED_HANDLER(log)
+ZUB_PACKED_HANDLER(tan)
+ZUB_PACKED_HANDLER(atn)
+ZUB_PACKED_HANDLER(asn)
+ZUB_PACKED_HANDLER(acs)
+#undef ZUB_PACKED_HANDLER
 
 }

@@ -54,6 +54,25 @@ Packed atn_packed(Packed x);
 Packed asn_packed(Packed x);
 Packed acs_packed(Packed x);
 
+// The handlers of the function table (values/functions.cpp) for the
+// numeric functions of one factor: [p] is just after the token, and is left
+// after the argument.
+Packed abs_function(uint8_t const*& p);
+Packed acs_function(uint8_t const*& p);
+Packed asn_function(uint8_t const*& p);
+Packed atn_function(uint8_t const*& p);
+Packed cos_function(uint8_t const*& p);
+Packed deg_function(uint8_t const*& p);
+Packed exp_function(uint8_t const*& p);
+Packed int_function(uint8_t const*& p);
+Packed ln_function(uint8_t const*& p);
+Packed log_function(uint8_t const*& p);
+Packed rad_function(uint8_t const*& p);
+Packed sgn_function(uint8_t const*& p);
+Packed sin_function(uint8_t const*& p);
+Packed sqr_function(uint8_t const*& p);
+Packed tan_function(uint8_t const*& p);
+
 #define ZUB_NUMBER_FORM(name) \
     inline Number name##_number(Number x) { return packed_number(name##_packed(pack_number(x))); }
 ZUB_NUMBER_FORM(deg)

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -42,9 +43,17 @@ inline constexpr uint32_t exponent_of(Packed v)
     return uint32_t(v >> 32);
 }
 
+// The words are put together through memory, at run time: the compiler
+// keeps them in their registers then, where the shift and the or of the
+// 64-bit form cost it moves and zeroed words on a 32-bit target.
 constexpr Packed make(uint32_t mantissa, uint32_t exponent)
 {
-    return uint64_t(exponent) << 32 | mantissa;
+    if (std::is_constant_evaluated())
+        return uint64_t(exponent) << 32 | mantissa;
+    uint32_t const words[2] = { mantissa, exponent };
+    Packed v;
+    std::memcpy(&v, words, sizeof v);
+    return v;
 }
 
 // Packs the restored mantissa [mantissa] (bit 31 set) with [exponent] and
@@ -149,8 +158,9 @@ inline constexpr Unpacked unpack_number(Packed v)
     if (value == 0)
         return ZERO;
     uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
-    int shift = __builtin_clz(magnitude);
-    return { magnitude << shift, INTEGER_EXPONENT - shift, uint32_t(value) & MANTISSA_TOP };
+    // The index of the top bit, so that the exponent is one addition.
+    int top = 31 ^ __builtin_clz(magnitude);
+    return { magnitude << (31 ^ top), INTEGER_EXPONENT - 31 + top, uint32_t(value) & MANTISSA_TOP };
 }
 
 // [u] packed; ZERO packs to integer 0 (its exponent's low byte is 0).
@@ -413,14 +423,12 @@ inline uint32_t divide_wide(uint32_t high, uint32_t low, uint32_t divisor, uint3
 #endif
 }
 
-// [a] / [b] for a non-zero [b]: the quotient of the mantissas developed until
-// its top bit is set (32 bits, or 33 with a leading 0 when the dividend's
-// mantissa is the smaller), rounded on the remainder against half the
-// divisor.
-[[gnu::always_inline]] inline Unpacked divide(Unpacked a, Unpacked b)
+// [a] / [b] for a non-zero [a] and [b] whose quotient is known to be in
+// range: the quotient of the mantissas developed until its top bit is set
+// (32 bits, or 33 with a leading 0 when the dividend's mantissa is the
+// smaller), rounded on the remainder against half the divisor.
+[[gnu::always_inline]] inline Unpacked divide_in_range(Unpacked a, Unpacked b)
 {
-    if (is_zero(a))
-        return ZERO;
     int exponent = a.exponent - b.exponent + 128;
     uint32_t quotient, remainder;
     if (a.mantissa >= b.mantissa) {
@@ -438,9 +446,19 @@ inline uint32_t divide_wide(uint32_t high, uint32_t low, uint32_t divisor, uint3
         quotient = MANTISSA_TOP;
         ++exponent;
     }
-    if (uint32_t(exponent - 1) > 254) [[unlikely]]
-        return out_of_range_unpacked(exponent);
     return { quotient, exponent, a.sign ^ b.sign };
+}
+
+// [a] / [b] for a non-zero [b], as divide_in_range() does it, with the range
+// rules of round().
+[[gnu::always_inline]] inline Unpacked divide(Unpacked a, Unpacked b)
+{
+    if (is_zero(a))
+        return ZERO;
+    Unpacked q = divide_in_range(a, b);
+    if (uint32_t(q.exponent - 1) > 254) [[unlikely]]
+        return out_of_range_unpacked(q.exponent);
+    return q;
 }
 
 // Horner's rule on [table] (c0..cn) in [z]: r = c0*z, then r = (r + ci)*z for
@@ -488,10 +506,43 @@ template<size_t N>
 
 // [a] * [b] as multiply() does it, for operands whose product is known to
 // be in range.
+//
+// The product is doubled by a selection on its top bit, whose borrow also
+// takes the one off the exponent; the carry out of the rounding and the
+// exact half are branches, as both are rare.
 [[gnu::always_inline]] inline Unpacked multiply_in_range(Unpacked a, Unpacked b)
 {
+#if defined(__i386__)
+    uint32_t low = a.mantissa, high, doubled_high, doubled_low;
+    int exponent = a.exponent + b.exponent - 127;
+    asm("mull %[b]\n\t"
+        "movl %%edx, %[doubled_high]\n\t"
+        "movl %%eax, %[doubled_low]\n\t"
+        "addl %[doubled_low], %[doubled_low]\n\t"
+        "adcl %[doubled_high], %[doubled_high]\n\t"
+        "cmpl $0x80000000, %%edx\n\t"
+        "cmovbl %[doubled_high], %%edx\n\t"
+        "cmovbl %[doubled_low], %%eax\n\t"
+        "sbbl $0, %[exponent]\n\t"
+        "cmpl $0x80000001, %%eax\n\t"
+        "sbbl $-1, %%edx\n\t"
+        "jne 1f\n\t"
+        "movl $0x80000000, %%edx\n\t"
+        "incl %[exponent]\n"
+        "1:\n\t"
+        "cmpl $0x80000000, %%eax\n\t"
+        "jne 2f\n\t"
+        "orl $1, %%edx\n"
+        "2:"
+        : "+a"(low), "=&d"(high), [doubled_high] "=&r"(doubled_high), [doubled_low] "=&r"(doubled_low),
+        [exponent] "+r"(exponent)
+        : [b] "rm"(b.mantissa)
+        : "cc");
+    return { high, exponent, a.sign ^ b.sign };
+#else
     Product p = normalised_product(a.mantissa, b.mantissa);
     return round_in_range(a.sign ^ b.sign, a.exponent + b.exponent - 127 - int(p.below), p.high, p.low);
+#endif
 }
 
 // [r] + [c] as add() does it, when [c]'s exponent is 1 to 31 above [r]'s and
@@ -603,6 +654,311 @@ template<auto const& table>
 {
     static_assert(fits_fast_path(table));
     return horner_from(table, z, lowest_fast_exponent(table));
+}
+
+// The math functions evaluate their polynomials on a non-negative z, and
+// their tables either alternate in sign (every sum a difference) or keep one
+// sign (every sum an addition). Then each partial sum takes the sign of its
+// coefficient, and for z's exponent in a range computed from the table every
+// shift count lies from 1 to 31 and every exponent in range, so
+// horner_registers() evaluates the polynomial as one assembler sequence with
+// z's mantissa and 127 - z's exponent in registers. The exponents are not
+// kept at all, only the shift count to the next coefficient: the difference
+// of the coefficient exponents, plus 127 - z's exponent, plus one when the
+// product was doubled, less the partial sum's offset from its coefficient's
+// exponent (-1 to 1).
+//
+// Each step rounds as round() does. A difference is rounded as it is
+// formed: with the aligned partial result split into the part above the
+// coefficient's last place and the guard word below it, the difference less
+// one when the guard word's top bit is set is the rounded difference
+// wherever it keeps its top bit (the borrow of a non-zero guard word and the
+// rounding up of a guard word below half cancel), and the shift that aligns
+// the partial result leaves that bit in the carry flag. Only the exact half,
+// which sets the lowest bit, needs the guard word. A difference that may
+// have lost its top bit is formed again exactly and moved one place left.
+//
+// The exact half of a difference or a sum is taken without a branch: with a
+// small shift count it is common. The exact half of a product, and the carry
+// out of the top in a rounding, are branches, as they are rare. A product
+// that carries, and a difference that loses more than one place (possible
+// only where the shift count can be 1), leave the sequence for horner().
+struct PolynomialPlan {
+    bool valid;
+    bool alternating;
+    int size;
+    int lowest;  // z exponents lowest..highest take the sequence
+    int highest;
+    uint32_t mantissa[8];
+    // Per coefficient: the next coefficient's exponent less this one's, plus
+    // 256 when the difference at this coefficient needs the check that it
+    // lost at most one place, plus 512 for a last coefficient that is a power
+    // of two in an alternating table.
+    int step[8];
+    int last_exponent;
+};
+
+template<size_t N>
+constexpr PolynomialPlan plan_polynomial(Unpacked const (&table)[N])
+{
+    PolynomialPlan plan {};
+    plan.size = int(N);
+    plan.valid = N >= 2 && N <= 8;
+    bool alternating = true, same = true;
+    for (size_t i = 1; i < N; ++i) {
+        alternating = alternating && table[i].sign != table[i - 1].sign;
+        same = same && table[i].sign == table[i - 1].sign;
+        // The shift counts need the exponents to rise or stay.
+        plan.valid = plan.valid && table[i].exponent >= table[i - 1].exponent;
+    }
+    plan.valid = plan.valid && (alternating || same);
+    plan.alternating = alternating;
+    // A partial sum's exponent lies this far from its coefficient's: a
+    // difference is smaller than the coefficient, but may lose a place; a
+    // sum may carry one place up. The first product is of the coefficient
+    // itself.
+    int const least = alternating ? -1 : 0, most = alternating ? 0 : 1;
+    int lowest = 1, highest = 255;
+    for (size_t i = 0; i + 1 < N; ++i) {
+        int offset_least = i == 0 ? 0 : least, offset_most = i == 0 ? 0 : most;
+        int gap = table[i + 1].exponent - table[i].exponent;
+        // The product's exponent is the sum's + z's - 127 - (0 or 1), and
+        // within 1..255; the next shift count is the next coefficient's
+        // exponent less the product's, within 1..31.
+        int low = 129 - table[i].exponent - offset_least;
+        int high = 382 - table[i].exponent - offset_most;
+        int shift_low = gap - offset_least + 97;
+        int shift_high = gap - offset_most + 126;
+        lowest = low > lowest ? low : lowest;
+        lowest = shift_low > lowest ? shift_low : lowest;
+        highest = high < highest ? high : highest;
+        highest = shift_high < highest ? shift_high : highest;
+    }
+    plan.lowest = lowest;
+    plan.highest = highest;
+    plan.valid = plan.valid && lowest <= highest;
+    for (size_t i = 0; i < N; ++i) {
+        plan.mantissa[i] = table[i].mantissa;
+        if (i + 1 < N)
+            plan.step[i] = table[i + 1].exponent - table[i].exponent;
+        // The smallest shift count at coefficient i: below 2, a difference
+        // may lose more than one place.
+        if (i > 0 && alternating) {
+            int offset_most = i == 1 ? 0 : most;
+            int gap = table[i].exponent - table[i - 1].exponent;
+            if (gap - offset_most - highest + 127 < 2)
+                plan.step[i] += 256;
+        }
+    }
+    // A last coefficient that is a power of two: the difference always
+    // loses its top bit.
+    if (alternating && table[N - 1].mantissa == MANTISSA_TOP)
+        plan.step[N - 1] += 512;
+    plan.last_exponent = table[N - 1].exponent;
+    return plan;
+}
+
+#if defined(__i386__)
+// The assembler macros of horner_registers(). Between steps the mantissa of
+// the partial result is in edx and the shift count to the next coefficient
+// in ecx. zub_product rounds the product of a partial sum and z in edx:eax,
+// given the coefficient exponent difference [k] with the partial sum's
+// offset. zub_difference and zub_sum add the coefficient of mantissa [mc]:
+// unless it is the last ([more] is 0) they go on to the product with z for
+// the next step; the last leaves the mantissa in eax and the final exponent,
+// [ec] with the offset, in ecx. [check] asks for the test that a difference
+// lost at most one place; [power] marks a last coefficient whose mantissa is
+// a power of two, from which every difference loses its top bit. The paths
+// taken rarely are placed in the section's second subsection.
+#define ZUB_POLYNOMIAL_MACROS                                                       \
+    ".macro zub_product k\n\t"                                                      \
+    "movl %%edx, %%edi\n\t"                                                         \
+    "movl %%eax, %%ebx\n\t"                                                         \
+    "addl %%ebx, %%ebx\n\t"                                                         \
+    "adcl %%edi, %%edi\n\t"                                                         \
+    "cmpl $0x80000000, %%edx\n\t"                                                   \
+    "cmovbl %%edi, %%edx\n\t"                                                       \
+    "cmovbl %%ebx, %%eax\n\t"                                                       \
+    "leal \\k(%[b]), %%ecx\n\t"                                                     \
+    "adcl $0, %%ecx\n\t"                                                            \
+    "cmpl $0x80000001, %%eax\n\t"                                                   \
+    "sbbl $-1, %%edx\n\t"                                                           \
+    "je %l[slow]\n\t"                                                               \
+    "cmpl $0x80000000, %%eax\n\t"                                                   \
+    "jne 1f\n\t"                                                                    \
+    "orl $1, %%edx\n\t"                                                             \
+    "1:\n"                                                                          \
+    ".endm\n\t"                                                                     \
+    ".macro zub_half\n\t"                                                           \
+    "cmpl $0x80000000, %%ebx\n\t"                                                   \
+    "sete %%dl\n\t"                                                                 \
+    "orb %%dl, %%al\n\t"                                                            \
+    ".endm\n\t"                                                                     \
+    ".macro zub_next k, more, ec\n\t"                                               \
+    ".ifeq \\more\n\t"                                                              \
+    "movl $\\ec, %%ecx\n\t"                                                         \
+    ".else\n\t"                                                                     \
+    "mull %[z]\n\t"                                                                 \
+    "zub_product \\k\n\t"                                                           \
+    ".endif\n\t"                                                                    \
+    ".endm\n\t"                                                                     \
+    ".macro zub_difference mc, k, check, more, ec, power\n\t"                       \
+    ".if \\power\n\t"                                                               \
+    "movl %%edx, %%ebx\n\t"                                                         \
+    "shrl %%cl, %%edx\n\t"                                                          \
+    "negl %%ecx\n\t"                                                                \
+    "shll %%cl, %%ebx\n\t"                                                          \
+    "movl $0x80000000, %%eax\n\t"                                                   \
+    "negl %%ebx\n\t"                                                                \
+    "sbbl %%edx, %%eax\n\t"                                                         \
+    ".if \\check\n\t"                                                               \
+    "cmpl $0x40000000, %%eax\n\t"                                                   \
+    "jb %l[slow]\n\t"                                                               \
+    ".endif\n\t"                                                                    \
+    "addl %%ebx, %%ebx\n\t"                                                         \
+    "adcl %%eax, %%eax\n\t"                                                         \
+    "cmpl $0x80000001, %%ebx\n\t"                                                   \
+    "sbbl $-1, %%eax\n\t"                                                           \
+    "zub_half\n\t"                                                                  \
+    "movl $\\ec-1, %%ecx\n\t"                                                       \
+    ".else\n\t"                                                                     \
+    "movl %%edx, %%ebx\n\t"                                                         \
+    "shrl %%cl, %%edx\n\t"                                                          \
+    "movl $\\mc, %%eax\n\t"                                                         \
+    "sbbl %%edx, %%eax\n\t"                                                         \
+    "negl %%ecx\n\t"                                                                \
+    "shll %%cl, %%ebx\n\t"                                                          \
+    "cmpl $0x80000000, %%eax\n\t"                                                   \
+    "jbe 2f\n\t"                                                                    \
+    "5:\n"                                                                          \
+    "zub_half\n\t"                                                                  \
+    "6:\n"                                                                          \
+    "zub_next \\k, \\more, \\ec\n\t"                                                \
+    ".subsection 1\n\t"                                                             \
+    "2:\n"                                                                          \
+    "movl %%ebx, %%edx\n\t"                                                         \
+    "shrl $31, %%edx\n\t"                                                           \
+    "addl %%edx, %%eax\n\t"                                                         \
+    "negl %%ebx\n\t"                                                                \
+    "sbbl $0, %%eax\n\t"                                                            \
+    ".if \\check\n\t"                                                               \
+    "cmpl $0x40000000, %%eax\n\t"                                                   \
+    "jb %l[slow]\n\t"                                                               \
+    ".endif\n\t"                                                                    \
+    "testl %%eax, %%eax\n\t"                                                        \
+    "js 5b\n\t"                                                                     \
+    "addl %%ebx, %%ebx\n\t"                                                         \
+    "adcl %%eax, %%eax\n\t"                                                         \
+    "cmpl $0x80000001, %%ebx\n\t"                                                   \
+    "sbbl $-1, %%eax\n\t"                                                           \
+    "je 4f\n\t"                                                                     \
+    "zub_half\n\t"                                                                  \
+    "zub_next \\k+1, \\more, \\ec-1\n\t"                                            \
+    "jmp 3f\n\t"                                                                    \
+    "4:\n"                                                                          \
+    "movl $0x80000000, %%eax\n\t"                                                   \
+    "jmp 6b\n\t"                                                                    \
+    ".previous\n\t"                                                                 \
+    ".endif\n\t"                                                                    \
+    "3:\n"                                                                          \
+    ".endm\n\t"                                                                     \
+    ".macro zub_sum mc, k, more, ec\n\t"                                            \
+    "movl %%edx, %%ebx\n\t"                                                         \
+    "shrl %%cl, %%edx\n\t"                                                          \
+    "negl %%ecx\n\t"                                                                \
+    "shll %%cl, %%ebx\n\t"                                                          \
+    "movl $\\mc, %%eax\n\t"                                                         \
+    "addl %%edx, %%eax\n\t"                                                         \
+    "jc 2f\n\t"                                                                     \
+    "cmpl $0x80000001, %%ebx\n\t"                                                   \
+    "sbbl $-1, %%eax\n\t"                                                           \
+    "je 4f\n\t"                                                                     \
+    "zub_half\n\t"                                                                  \
+    "6:\n"                                                                          \
+    "zub_next \\k, \\more, \\ec\n\t"                                                \
+    ".subsection 1\n\t"                                                             \
+    "2:\n"                                                                          \
+    "rcrl $1, %%eax\n\t"                                                            \
+    "rcrl $1, %%ebx\n\t"                                                            \
+    "cmpl $0x80000001, %%ebx\n\t"                                                   \
+    "sbbl $-1, %%eax\n\t"                                                           \
+    "je %l[slow]\n\t"                                                               \
+    "zub_half\n\t"                                                                  \
+    "7:\n"                                                                          \
+    "zub_next \\k-1, \\more, \\ec+1\n\t"                                            \
+    "jmp 3f\n\t"                                                                    \
+    "4:\n"                                                                          \
+    "movl $0x80000000, %%eax\n\t"                                                   \
+    "jmp 7b\n\t"                                                                    \
+    ".previous\n\t"                                                                 \
+    "3:\n"                                                                          \
+    ".endm\n\t"
+
+// The step of coefficient [i], for a table that has more than [i]
+// coefficients; the step word of the plan gives the exponent difference,
+// the check and the power of two.
+#define ZUB_POLYNOMIAL_STEP(i)                                                              \
+    ".if " #i " < %c[n]\n\t"                                                                \
+    ".if %c[alternating]\n\t"                                                               \
+    "zub_difference %c[m" #i "], (%c[s" #i "]&255), ((%c[s" #i "]>>8)&1), %c[n]-1-" #i      \
+    ", %c[ec], (%c[s" #i "]>>9)\n\t"                                                        \
+    ".else\n\t"                                                                             \
+    "zub_sum %c[m" #i "], (%c[s" #i "]&255), %c[n]-1-" #i ", %c[ec]\n\t"                    \
+    ".endif\n\t"                                                                            \
+    ".endif\n\t"
+#endif
+
+// horner() out of line, for the rare arguments that horner_registers()
+// leaves: it keeps the checked evaluation out of the functions' code.
+template<auto const& table>
+[[gnu::noinline, gnu::cold]] Unpacked horner_out_of_line(uint32_t mantissa, int exponent)
+{
+    return horner<table>(Unpacked { mantissa, exponent, 0 });
+}
+
+// Horner's rule on [table] in [z] as horner_checked() does it, for a
+// non-negative [z] (a square, or a remainder).
+template<auto const& table>
+[[gnu::always_inline]] inline Unpacked horner_registers(Unpacked z)
+{
+    static constexpr PolynomialPlan plan = plan_polynomial(table);
+    static_assert(plan.valid);
+    if (uint32_t(z.exponent - plan.lowest) > uint32_t(plan.highest - plan.lowest)) [[unlikely]]
+        return horner_out_of_line<table>(z.mantissa, z.exponent);
+#if defined(__i386__)
+    uint32_t mantissa;
+    int exponent;
+    asm goto(ZUB_POLYNOMIAL_MACROS
+        "movl %[m0], %%eax\n\t"
+        "mull %[z]\n\t"
+        "zub_product (%c[s0]&255)\n\t"
+        ZUB_POLYNOMIAL_STEP(1)
+        ZUB_POLYNOMIAL_STEP(2)
+        ZUB_POLYNOMIAL_STEP(3)
+        ZUB_POLYNOMIAL_STEP(4)
+        ZUB_POLYNOMIAL_STEP(5)
+        ZUB_POLYNOMIAL_STEP(6)
+        ZUB_POLYNOMIAL_STEP(7)
+        ".purgem zub_product\n\t"
+        ".purgem zub_half\n\t"
+        ".purgem zub_next\n\t"
+        ".purgem zub_difference\n\t"
+        ".purgem zub_sum"
+        : "=&a"(mantissa), "=&c"(exponent)
+        : [z] "rm"(z.mantissa), [b] "r"(127 - z.exponent), [n] "i"(plan.size), [alternating] "i"(plan.alternating),
+        [ec] "i"(plan.last_exponent), [m0] "i"(plan.mantissa[0]), [m1] "i"(plan.mantissa[1]),
+        [m2] "i"(plan.mantissa[2]), [m3] "i"(plan.mantissa[3]), [m4] "i"(plan.mantissa[4]),
+        [m5] "i"(plan.mantissa[5]), [m6] "i"(plan.mantissa[6]), [m7] "i"(plan.mantissa[7]), [s0] "i"(plan.step[0]),
+        [s1] "i"(plan.step[1]), [s2] "i"(plan.step[2]), [s3] "i"(plan.step[3]), [s4] "i"(plan.step[4]),
+        [s5] "i"(plan.step[5]), [s6] "i"(plan.step[6]), [s7] "i"(plan.step[7])
+        : "edx", "ebx", "edi", "cc"
+        : slow);
+    return { mantissa, exponent, table[plan.size - 1].sign };
+slow:
+    return horner_out_of_line<table>(z.mantissa, z.exponent);
+#else
+    return horner<table>(z);
+#endif
 }
 
 // [a] + [b], each real form or integer 0; [flip] (MANTISSA_TOP or 0)

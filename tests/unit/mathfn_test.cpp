@@ -549,6 +549,120 @@ TEST(polynomial_fast_path)
     CHECK_EQ(bad, 0);
 }
 
+// The register sequence of the polynomials against the fully checked
+// evaluation: the function tables, and tables made to reach its rare paths
+// (partial sums that cancel or carry, mantissas of all ones and powers of
+// two, shift counts from 1 to 31), on non-negative arguments of every size
+// with dense, sparse and special mantissas.
+namespace {
+
+using real::Unpacked;
+
+constexpr Unpacked U(uint32_t mantissa, uint32_t exponent)
+{
+    return real::unpack(real::make(mantissa, exponent));
+}
+
+constexpr Unpacked SINE_U[] = { U(0x3611A8B7, 0x6D), U(0xD005DE26, 0x73), U(0x088880C0, 0x79), U(0xAAAAAA9D, 0x7D),
+    U(0x00000000, 0x80) };
+constexpr Unpacked COSINE_U[] = { U(0x4C78D571, 0x70), U(0xB60394AF, 0x76), U(0x2AAA9CC8, 0x7B), U(0xFFFFFFDD, 0x7E),
+    U(0x00000000, 0x80) };
+constexpr Unpacked EXPONENTIAL_U[] = { U(0x942E4072, 0x73), U(0x2E4F6F65, 0x76), U(0x88026D37, 0x79),
+    U(0x2AA0E512, 0x7B), U(0xAAAA4F14, 0x7D), U(0x7FFFFD56, 0x7E), U(0xFFFFFFFE, 0x7F), U(0x00000000, 0x80) };
+constexpr Unpacked LOGARITHM_U[] = { U(0x74FBCC48, 0x7D), U(0x11FFAEAF, 0x7E), U(0x4CCDD98C, 0x7E), U(0x2AAAA9E3, 0x7F),
+    U(0x00000000, 0x81) };
+constexpr Unpacked ARCTANGENT_U[] = { U(0x37D8F335, 0x7B), U(0xAAB96B91, 0x7C), U(0x619741DE, 0x7C),
+    U(0x92379D7B, 0x7D), U(0x4CCC2A5A, 0x7D), U(0xAAAAA95C, 0x7E), U(0x00000000, 0x80) };
+constexpr Unpacked CANCELLING[] = { U(0x7FFFFFFF, 0x7F), U(0x80000001, 0x80), U(0x40000000, 0x80), U(0xC0000000, 0x81),
+    U(0x00000000, 0x81) };
+constexpr Unpacked CANCELLING_8[] = { U(0x00000001, 0x7C), U(0xFFFFFFFF, 0x7C), U(0x00000000, 0x7D),
+    U(0xFFFFFFFF, 0x7D), U(0x7FFFFFFF, 0x7E), U(0x80000001, 0x7F), U(0x7FFFFFFF, 0x7F), U(0x80000000, 0x80) };
+constexpr Unpacked CARRYING[] = { U(0x7FFFFFFF, 0x7F), U(0x7FFFFFFF, 0x7F), U(0x7FFFFFFF, 0x80), U(0x00000001, 0x80),
+    U(0x7FFFFFFF, 0x81), U(0x00000000, 0x81), U(0x7FFFFFFF, 0x82), U(0x00000000, 0x83) };
+constexpr Unpacked WIDE_DIFFERENCE[] = { U(0x00000000, 0x60), U(0x80000001, 0x7F) };
+constexpr Unpacked WIDE_SUM[] = { U(0x00000000, 0x60), U(0x7FFFFFFE, 0x7F) };
+
+template<auto const& table>
+int registers_against_checked(uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    int bad = 0;
+    uint32_t const specials[] = { 0x80000000u, 0x80000001u, 0xFFFFFFFFu, 0xFFFFFFFEu, 0xC0000000u, 0xBFFFFFFFu,
+        0xB504F333u, 0xAAAAAAABu };
+    for (int e = 1; e <= 255; ++e) {
+        for (int i = 0; i < 400; ++i) {
+            uint32_t m = rng();
+            if (i < int(std::size(specials)))
+                m = specials[i];
+            else if (i % 3 == 1)
+                m &= rng() & rng();
+            else if (i % 3 == 2)
+                m |= rng() | rng();
+            Unpacked z = { m | MANTISSA_TOP, e, 0 };
+            Packed fast = 0, checked = 0;
+            int fast_error = -1, checked_error = -1;
+            try {
+                fast = real::pack(real::horner_registers<table>(z));
+            } catch (BasicError const& error) {
+                fast_error = error.number;
+            }
+            try {
+                checked = real::pack(real::horner_checked(table, z));
+            } catch (BasicError const& error) {
+                checked_error = error.number;
+            }
+            if ((fast != checked || fast_error != checked_error) && ++bad <= 3)
+                std::printf("  z %08X/%02X: registers %s, checked %s\n", z.mantissa, z.exponent,
+                    bytes(packed_number(fast)).c_str(), bytes(packed_number(checked)).c_str());
+        }
+    }
+    return bad;
+}
+
+}
+
+TEST(polynomial_registers)
+{
+    CHECK_EQ(registers_against_checked<SINE_U>(1), 0);
+    CHECK_EQ(registers_against_checked<COSINE_U>(2), 0);
+    CHECK_EQ(registers_against_checked<EXPONENTIAL_U>(3), 0);
+    CHECK_EQ(registers_against_checked<LOGARITHM_U>(4), 0);
+    CHECK_EQ(registers_against_checked<ARCTANGENT_U>(5), 0);
+    CHECK_EQ(registers_against_checked<CANCELLING>(6), 0);
+    CHECK_EQ(registers_against_checked<CANCELLING_8>(7), 0);
+    CHECK_EQ(registers_against_checked<CARRYING>(8), 0);
+    CHECK_EQ(registers_against_checked<WIDE_DIFFERENCE>(9), 0);
+    CHECK_EQ(registers_against_checked<WIDE_SUM>(10), 0);
+}
+
+// SQR where the double root lies within 2^-21 of a half, which the function
+// settles on the integer square: mantissas found by a search at both
+// exponent parities, with their neighbours, and the roots of n(n + 1) for
+// n = 2^31 and 2^32 - 1, against the bit-by-bit root.
+TEST(square_root_next_to_a_half)
+{
+    uint32_t const even[] = { 0x80000001, 0x800AAD8E, 0x800E24C7, 0x80182BA9, 0x801FF9FE, 0x80219084, 0x803D11C4,
+        0x80642FB8, 0x80CCB867, 0x811E5267, 0x8145329B, 0x826812D1 };
+    uint32_t const odd[] = { 0xFFFFFFFF, 0x80046B16, 0x80119B30, 0x802C0C74, 0x803506E0, 0x804AEF38, 0x8061BB64,
+        0x806701A7, 0x806F81C9, 0x8089462E, 0x80D7B433, 0x80EE0986 };
+    int bad = 0;
+    for (int parity = 0; parity <= 1; ++parity) {
+        for (uint32_t m : parity ? odd : even) {
+            for (int delta = -1; delta <= 1; ++delta) {
+                uint32_t mantissa = m + uint32_t(delta);
+                if (mantissa < MANTISSA_TOP)
+                    continue;
+                Packed x = real::make(mantissa & ~MANTISSA_TOP, parity ? 0x81 : 0x80);
+                Packed got = run(sqr_number, x), expected = run_reference(reference::sqr, x);
+                if (got != expected && ++bad <= 3)
+                    std::printf("  SQR(%s): %s, expected %s\n", bytes(packed_number(x)).c_str(),
+                        bytes(packed_number(got)).c_str(), bytes(packed_number(expected)).c_str());
+            }
+        }
+    }
+    CHECK_EQ(bad, 0);
+}
+
 namespace {
 
 // The generator as a plain 33-bit register, one shift at a time: bit 32
