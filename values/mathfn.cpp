@@ -200,53 +200,65 @@ constexpr double ROOT_SCALE[2] = { 2147483648.0, 4294967296.0 };
 inline bool reduce_ln_2_normalised(uint32_t m, unsigned shift, uint32_t& quotient, Unpacked& r)
 {
 #if defined(__i386__)
-    uint32_t high = m, low = m, q;
+    // The inputs are only read and every word worked on is an output; the
+    // rare cases leave with the top word 0, which no remainder taken here
+    // has.
+    uint32_t high, low, q, count;
     int exponent;
-    asm goto("movl $0xB8AA3B29, %%eax\n\t"
-             "mull %[high]\n\t"
-             "shll $24, %[low]\n\t"
-             "shll %%cl, %[low]\n\t"
-             "negl %%ecx\n\t"
-             "addl $31, %%ecx\n\t"
-             "shrl %%cl, %%edx\n\t"
-             "subl $23, %%ecx\n\t"
-             "shrl %%cl, %[high]\n\t"
-             "cmpl $127, %%edx\n\t"
-             "ja %l[general]\n\t"
-             "subl %c[multiples](,%%edx,8), %[low]\n\t"
-             "sbbl %c[multiples]+4(,%%edx,8), %[high]\n\t"
-             // The remainder must lie below ln 2 and have bits in its top word.
-             "cmpl $0xF7D1CF00, %[low]\n\t"
-             "movl %[high], %%eax\n\t"
-             "sbbl $0xB17217, %%eax\n\t"
-             "jae %l[general]\n\t"
-             "testl %[high], %[high]\n\t"
-             "jz %l[general]\n\t"
-             "movl %%edx, %[q]\n\t"
-             "bsrl %[high], %%ecx\n\t"
-             "xorl $31, %%ecx\n\t"
-             "shldl %%cl, %[low], %[high]\n\t"
-             "shll %%cl, %[low]\n\t"
-             "movl $135, %%edx\n\t"
-             "subl %%ecx, %%edx\n\t"
-             "cmpl $0x80000001, %[low]\n\t"
-             "sbbl $-1, %[high]\n\t"
-             "jz %l[general]\n\t"
-             "cmpl $0x80000000, %[low]\n\t"
-             "jne 1f\n\t"
-             "orl $1, %[high]\n"
-             "1:"
-             : [high] "+r"(high), [low] "+r"(low), [q] "=&r"(q), "+c"(shift), "=&d"(exponent)
-             : [multiples] "i"(LN_2_MULTIPLES.value), "m"(LN_2_MULTIPLES)
-             : "eax", "cc"
-             : general);
+    asm("movl %[m], %[high]\n\t"
+        "movl %[m], %[low]\n\t"
+        "movl %[shift], %%ecx\n\t"
+        "movl $0xB8AA3B29, %%eax\n\t"
+        "mull %[m]\n\t"
+        "shll $24, %[low]\n\t"
+        "shll %%cl, %[low]\n\t"
+        "negl %%ecx\n\t"
+        "addl $31, %%ecx\n\t"
+        "shrl %%cl, %%edx\n\t"
+        "subl $23, %%ecx\n\t"
+        "shrl %%cl, %[high]\n\t"
+        "cmpl $127, %%edx\n\t"
+        "ja 2f\n\t"
+        "subl %c[multiples](,%%edx,8), %[low]\n\t"
+        "sbbl %c[multiples]+4(,%%edx,8), %[high]\n\t"
+        // The remainder must lie below ln 2 and have bits in its top word.
+        "cmpl $0xF7D1CF00, %[low]\n\t"
+        "movl %[high], %%eax\n\t"
+        "sbbl $0xB17217, %%eax\n\t"
+        "jae 2f\n\t"
+        "testl %[high], %[high]\n\t"
+        "jz 1f\n\t"
+        "movl %%edx, %[q]\n\t"
+        "bsrl %[high], %%ecx\n\t"
+        "xorl $31, %%ecx\n\t"
+        "shldl %%cl, %[low], %[high]\n\t"
+        "shll %%cl, %[low]\n\t"
+        "movl $135, %%edx\n\t"
+        "subl %%ecx, %%edx\n\t"
+        "cmpl $0x80000001, %[low]\n\t"
+        "sbbl $-1, %[high]\n\t"
+        "jz 1f\n\t"
+        "cmpl $0x80000000, %[low]\n\t"
+        "jne 1f\n\t"
+        "orl $1, %[high]\n"
+        "1:\n\t"
+        ".subsection 1\n"
+        "2:\n\t"
+        "xorl %[high], %[high]\n\t"
+        "jmp 1b\n\t"
+        ".previous"
+        : [high] "=&r"(high), [low] "=&r"(low), [q] "=&r"(q), "=&c"(count), "=&d"(exponent)
+        : [m] "rm"(m), [shift] "rm"(shift), [multiples] "i"(LN_2_MULTIPLES.value), "m"(LN_2_MULTIPLES)
+        : "eax", "cc");
     static_assert(INVERSE_LN_2_31 == 0xB8AA3B29 && LN_2_56 == 0xB17217F7D1CF00ull && EXP_QUOTIENT_LIMIT == 128);
+    if (high == 0) [[unlikely]]
+        return false;
     quotient = q;
     r = { high, exponent, 0 };
     return true;
-general:
-#endif
+#else
     return false;
+#endif
 }
 
 [[noreturn, gnu::cold]] void raise_exponent_range()
@@ -315,73 +327,84 @@ inline void reduce_quarter_pi(uint32_t m, unsigned shift, uint32_t& q, uint32_t&
 inline bool reduce_quarter_pi_normalised(uint32_t m, unsigned shift, unsigned& octant, Unpacked& r)
 {
 #if defined(__i386__)
-    uint32_t q, top;
-    unsigned sum = octant;
-    asm goto("movl $0xA2F9836E, %%eax\n\t"
-             "mull %[m]\n\t"
-             "movl %%edx, %[q]\n\t"
-             "movl %[m], %[top]\n\t"
-             "shrl $1, %[top]\n\t"
-             "shll %%cl, %[m]\n\t"
-             "negl %%ecx\n\t"
-             "addl $31, %%ecx\n\t"
-             "shrl %%cl, %[q]\n\t"
-             "shrl %%cl, %[top]\n\t"
-             "movl %[q], %%eax\n\t"
-             "movl $0x21690000, %%edx\n\t"
-             "mull %%edx\n\t"
-             "negl %%eax\n\t"
-             "movl %%eax, %%ecx\n\t"
-             "sbbl %%edx, %[m]\n\t"
-             "sbbl $0, %[top]\n\t"
-             "movl %[q], %%eax\n\t"
-             "movl $0xC90FDAA2, %%edx\n\t"
-             "mull %%edx\n\t"
-             "subl %%eax, %[m]\n\t"
-             "sbbl %%edx, %[top]\n\t"
-             // The remainder top:m:ecx must lie below pi/4.
-             "jnz %l[general]\n\t"
-             "cmpl $0x21690000, %%ecx\n\t"
-             "movl %[m], %%eax\n\t"
-             "sbbl $0xC90FDAA2, %%eax\n\t"
-             "jae %l[general]\n\t"
-             // In odd octants, pi/4 less the remainder, without a branch.
-             "addl %[q], %[sum]\n\t"
-             "movl $0x21690000, %%eax\n\t"
-             "movl $0xC90FDAA2, %%edx\n\t"
-             "subl %%ecx, %%eax\n\t"
-             "sbbl %[m], %%edx\n\t"
-             "testl $1, %[sum]\n\t"
-             "cmovnel %%eax, %%ecx\n\t"
-             "cmovnel %%edx, %[m]\n\t"
-             // Normalised on its top word and rounded on the low one.
-             "testl %[m], %[m]\n\t"
-             "jz %l[general]\n\t"
-             "movl %%ecx, %%eax\n\t"
-             "bsrl %[m], %%ecx\n\t"
-             "xorl $31, %%ecx\n\t"
-             "shldl %%cl, %%eax, %[m]\n\t"
-             "shll %%cl, %%eax\n\t"
-             "movl $127, %[top]\n\t"
-             "subl %%ecx, %[top]\n\t"
-             "cmpl $0x80000001, %%eax\n\t"
-             "sbbl $-1, %[m]\n\t"
-             "jz %l[general]\n\t"
-             "cmpl $0x80000000, %%eax\n\t"
-             "jne 1f\n\t"
-             "orl $1, %[m]\n"
-             "1:"
-             : [m] "+r"(m), [q] "=&r"(q), [top] "=&r"(top), [sum] "+rm"(sum), "+c"(shift)
-             :
-             : "eax", "edx", "cc"
-             : general);
+    // As in reduce_ln_2_normalised(), the inputs are only read, and the rare
+    // cases leave with the remainder's top word 0.
+    uint32_t q, top, middle, count;
+    asm("movl %[m], %[middle]\n\t"
+        "movl %[shift], %%ecx\n\t"
+        "movl $0xA2F9836E, %%eax\n\t"
+        "mull %[m]\n\t"
+        "movl %%edx, %[q]\n\t"
+        "movl %[m], %[top]\n\t"
+        "shrl $1, %[top]\n\t"
+        "shll %%cl, %[middle]\n\t"
+        "negl %%ecx\n\t"
+        "addl $31, %%ecx\n\t"
+        "shrl %%cl, %[q]\n\t"
+        "shrl %%cl, %[top]\n\t"
+        "movl %[q], %%eax\n\t"
+        "movl $0x21690000, %%edx\n\t"
+        "mull %%edx\n\t"
+        "negl %%eax\n\t"
+        "movl %%eax, %%ecx\n\t"
+        "sbbl %%edx, %[middle]\n\t"
+        "sbbl $0, %[top]\n\t"
+        "movl %[q], %%eax\n\t"
+        "movl $0xC90FDAA2, %%edx\n\t"
+        "mull %%edx\n\t"
+        "subl %%eax, %[middle]\n\t"
+        "sbbl %%edx, %[top]\n\t"
+        // The remainder top:middle:ecx must lie below pi/4.
+        "jnz 2f\n\t"
+        "cmpl $0x21690000, %%ecx\n\t"
+        "movl %[middle], %%eax\n\t"
+        "sbbl $0xC90FDAA2, %%eax\n\t"
+        "jae 2f\n\t"
+        // In odd octants, pi/4 less the remainder, without a branch; the
+        // top word, 0, is free for the octant.
+        "movl $0x21690000, %%eax\n\t"
+        "movl $0xC90FDAA2, %%edx\n\t"
+        "subl %%ecx, %%eax\n\t"
+        "sbbl %[middle], %%edx\n\t"
+        "movl %[octant], %[top]\n\t"
+        "addl %[q], %[top]\n\t"
+        "testl $1, %[top]\n\t"
+        "cmovnel %%eax, %%ecx\n\t"
+        "cmovnel %%edx, %[middle]\n\t"
+        // Normalised on its top word and rounded on the low one.
+        "testl %[middle], %[middle]\n\t"
+        "jz 1f\n\t"
+        "movl %%ecx, %%eax\n\t"
+        "bsrl %[middle], %%ecx\n\t"
+        "xorl $31, %%ecx\n\t"
+        "shldl %%cl, %%eax, %[middle]\n\t"
+        "shll %%cl, %%eax\n\t"
+        "movl $127, %[top]\n\t"
+        "subl %%ecx, %[top]\n\t"
+        "cmpl $0x80000001, %%eax\n\t"
+        "sbbl $-1, %[middle]\n\t"
+        "jz 1f\n\t"
+        "cmpl $0x80000000, %%eax\n\t"
+        "jne 1f\n\t"
+        "orl $1, %[middle]\n"
+        "1:\n\t"
+        ".subsection 1\n"
+        "2:\n\t"
+        "xorl %[middle], %[middle]\n\t"
+        "jmp 1b\n\t"
+        ".previous"
+        : [middle] "=&r"(middle), [q] "=&r"(q), [top] "=&r"(top), "=&c"(count)
+        : [m] "rm"(m), [shift] "rm"(shift), [octant] "rm"(octant)
+        : "eax", "edx", "cc");
     static_assert(FOUR_OVER_PI_31 == 0xA2F9836E && QUARTER_PI_64 == 0xC90FDAA221690000ull);
-    octant = sum;
-    r = { m, int(top), 0 };
+    if (middle == 0) [[unlikely]]
+        return false;
+    octant += q;
+    r = { middle, int(top), 0 };
     return true;
-general:
-#endif
+#else
     return false;
+#endif
 }
 
 // SIN and COS share the reduction. [octant_offset] is 2 for COS. Inlined

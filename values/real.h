@@ -783,7 +783,7 @@ constexpr PolynomialPlan plan_polynomial(Unpacked const (&table)[N])
     "adcl $0, %%ecx\n\t"                                                            \
     "cmpl $0x80000001, %%eax\n\t"                                                   \
     "sbbl $-1, %%edx\n\t"                                                           \
-    "je %l[slow]\n\t"                                                               \
+    "je .Lzub_slow%=\n\t"                                                           \
     "cmpl $0x80000000, %%eax\n\t"                                                   \
     "jne 1f\n\t"                                                                    \
     "orl $1, %%edx\n\t"                                                             \
@@ -813,7 +813,7 @@ constexpr PolynomialPlan plan_polynomial(Unpacked const (&table)[N])
     "sbbl %%edx, %%eax\n\t"                                                         \
     ".if \\check\n\t"                                                               \
     "cmpl $0x40000000, %%eax\n\t"                                                   \
-    "jb %l[slow]\n\t"                                                               \
+    "jb .Lzub_slow%=\n\t"                                                           \
     ".endif\n\t"                                                                    \
     "addl %%ebx, %%ebx\n\t"                                                         \
     "adcl %%eax, %%eax\n\t"                                                         \
@@ -843,7 +843,7 @@ constexpr PolynomialPlan plan_polynomial(Unpacked const (&table)[N])
     "sbbl $0, %%eax\n\t"                                                            \
     ".if \\check\n\t"                                                               \
     "cmpl $0x40000000, %%eax\n\t"                                                   \
-    "jb %l[slow]\n\t"                                                               \
+    "jb .Lzub_slow%=\n\t"                                                           \
     ".endif\n\t"                                                                    \
     "testl %%eax, %%eax\n\t"                                                        \
     "js 5b\n\t"                                                                     \
@@ -882,7 +882,7 @@ constexpr PolynomialPlan plan_polynomial(Unpacked const (&table)[N])
     "rcrl $1, %%ebx\n\t"                                                            \
     "cmpl $0x80000001, %%ebx\n\t"                                                   \
     "sbbl $-1, %%eax\n\t"                                                           \
-    "je %l[slow]\n\t"                                                               \
+    "je .Lzub_slow%=\n\t"                                                           \
     "zub_half\n\t"                                                                  \
     "7:\n"                                                                          \
     "zub_next \\k-1, \\more, \\ec+1\n\t"                                            \
@@ -928,7 +928,10 @@ template<auto const& table>
 #if defined(__i386__)
     uint32_t mantissa;
     int exponent;
-    asm goto(ZUB_POLYNOMIAL_MACROS
+    // The rare cases leave the sequence with the mantissa 0, which no
+    // result has. (Not asm goto: the compiler has been seen to lose the
+    // outputs of one where it duplicates the code around it.)
+    asm(ZUB_POLYNOMIAL_MACROS
         "movl %[m0], %%eax\n\t"
         "mull %[z]\n\t"
         "zub_product (%c[s0]&255)\n\t"
@@ -943,7 +946,13 @@ template<auto const& table>
         ".purgem zub_half\n\t"
         ".purgem zub_next\n\t"
         ".purgem zub_difference\n\t"
-        ".purgem zub_sum"
+        ".purgem zub_sum\n\t"
+        ".subsection 1\n"
+        ".Lzub_slow%=:\n\t"
+        "xorl %%eax, %%eax\n\t"
+        "jmp .Lzub_done%=\n\t"
+        ".previous\n"
+        ".Lzub_done%=:"
         : "=&a"(mantissa), "=&c"(exponent)
         : [z] "rm"(z.mantissa), [b] "r"(127 - z.exponent), [n] "i"(plan.size), [alternating] "i"(plan.alternating),
         [ec] "i"(plan.last_exponent), [m0] "i"(plan.mantissa[0]), [m1] "i"(plan.mantissa[1]),
@@ -951,11 +960,10 @@ template<auto const& table>
         [m5] "i"(plan.mantissa[5]), [m6] "i"(plan.mantissa[6]), [m7] "i"(plan.mantissa[7]), [s0] "i"(plan.step[0]),
         [s1] "i"(plan.step[1]), [s2] "i"(plan.step[2]), [s3] "i"(plan.step[3]), [s4] "i"(plan.step[4]),
         [s5] "i"(plan.step[5]), [s6] "i"(plan.step[6]), [s7] "i"(plan.step[7])
-        : "edx", "ebx", "edi", "cc"
-        : slow);
+        : "edx", "ebx", "edi", "cc");
+    if (mantissa == 0) [[unlikely]]
+        return horner_out_of_line<table>(z.mantissa, z.exponent);
     return { mantissa, exponent, table[plan.size - 1].sign };
-slow:
-    return horner_out_of_line<table>(z.mantissa, z.exponent);
 #else
     return horner<table>(z);
 #endif
