@@ -5,6 +5,7 @@
 #include "engine/stack.h"
 #include "engine/trap.h"
 #include "program/tokens.h"
+#include "values/chains.h"
 #include "values/evaluator.h"
 #include "values/strings.h"
 #include "values/variables.h"
@@ -288,27 +289,6 @@ inline uint32_t relation_bit(uint8_t c)
     return c == '<' ? 1 : c == '=' ? 2 : c == '>' ? 4 : 0;
 }
 
-// The storage of the remembered plain integer variable at [p] (after any
-// spaces), or with [constant] given, of a remembered integer constant,
-// copied there; [p] moves past it. Null for any other text.
-uint8_t const* remembered_integer(uint8_t const*& p, uint8_t* constant)
-{
-    uint8_t const* t = p;
-    skip_spaces(t);
-    TextSlot const& slot = text_slot(t);
-    // As a factor reads it: an integer has the high word 0.
-    if (slot.key != t || ((slot.value[4] & slot.mask) | slot.tag) != 0)
-        return nullptr;
-    uint8_t const* storage = slot.value;
-    if (slot.kind == 0 && constant) {
-        std::memcpy(constant, slot.value, 4);
-        storage = constant;
-    } else if (slot.kind != lvalue_kind::INTEGER)
-        return nullptr;
-    p = t + slot.length;
-    return storage;
-}
-
 // Finds the shape of the condition that runs from [start] to [end], where
 // a THEN follows it: the condition has just been read by the evaluator, so
 // its names and constants are in the text slots. Fills in [c]'s operands
@@ -432,7 +412,7 @@ inline bool read_element_condition(Condition const& c, uint8_t const* start, boo
     if (c.key == start && c.generation == g_text_generation && read_element_condition(c, start, holds)) {
         p = start + c.end;
     } else {
-        holds = eval_integer(p) != 0;
+        holds = eval_recorded_integer(p) != 0;
         skip_spaces(p);
         // The evaluation may have run anything, this IF's record included.
         if (c.key != start || c.generation != g_text_generation) [[unlikely]] {
@@ -718,7 +698,7 @@ void exec_until(uint8_t const*& p)
 {
     if (closing_frame() != Frame::Repeat) [[unlikely]]
         raise(Error::NotInRepeat);
-    if (eval_integer(p) == 0) {
+    if (eval_recorded_integer(p) == 0) {
         p = text_pointer(frame_word(1));
         return;
     }
@@ -728,7 +708,7 @@ void exec_until(uint8_t const*& p)
 Flow exec_while(uint8_t const*& p)
 {
     push_frame(Frame::While, WHILE_FRAME, text_address(p));
-    if (eval_integer(p) != 0)
+    if (eval_recorded_integer(p) != 0)
         return Flow::Statement;
     pop_frame(WHILE_FRAME);
 
@@ -758,7 +738,7 @@ void exec_endwhile(uint8_t const*& p)
     if (closing_frame() != Frame::While) [[unlikely]]
         raise(Error::NotInWhile);
     uint8_t const* condition = text_pointer(frame_word(1));
-    if (eval_integer(condition) != 0) {
+    if (eval_recorded_integer(condition) != 0) {
         p = condition;
         return;
     }

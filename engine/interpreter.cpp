@@ -16,6 +16,7 @@
 #include "screen/modes.h"
 #include "screen/vdu.h"
 #include "system/time.h"
+#include "values/chains.h"
 #include "values/evaluator.h"
 #include "values/strings.h"
 #include "values/variables.h"
@@ -394,7 +395,9 @@ void exec_time_statement(uint8_t const*& p)
     if (*p != '=') [[unlikely]]
         return false;
     ++p;
-    Packed v = eval_expression_packed(p);
+    // Integer chains are recorded for integer targets only: a real
+    // target's value is rarely one.
+    Packed v = target.kind == lvalue_kind::INTEGER ? eval_recorded_packed(p) : eval_expression_packed(p);
     if (packed_is_string(v)) [[unlikely]]
         raise(Error::TypeMismatch);
     store_packed(target, v);
@@ -598,7 +601,7 @@ statement_start:
             skip_spaces(p);
             if (*p == '=') {
                 ++p;
-                Packed v = eval_expression_packed(p);
+                Packed v = eval_recorded_packed(p);
                 Lvalue target = make_lvalue(lvalue_kind::INTEGER, static_integer_address(c));
                 if (packed_is_integer(v)) [[likely]]
                     std::memcpy(target.address, &v, 4);

@@ -38,6 +38,8 @@ enum Level : uint8_t {
     LEVEL_POWER = 6,
 };
 
+static_assert(LEVEL_RELATION == RELATION_LEVEL);
+
 constexpr auto s_levels = [] {
     struct Table {
         uint8_t level[256] {};
@@ -379,62 +381,6 @@ inline Packed packed_truth(bool b)
         break;
     }
     return other_packed(op, a, b);
-}
-
-// [op] on the integers [x] and [y] when its result is an integer: true with
-// the result in [r]; false where operate must take the Numbers (an
-// overflow, a division by zero, real division, powers, shifts).
-[[gnu::always_inline]] inline bool integer_operate(Operator op, int32_t x, int32_t y, int32_t& r)
-{
-    switch (op) {
-    case Operator::Plus:
-        return !__builtin_add_overflow(x, y, &r);
-    case Operator::Minus:
-        return !__builtin_sub_overflow(x, y, &r);
-    case Operator::Times:
-        return !__builtin_mul_overflow(x, y, &r) && r != INT32_MIN;
-    case Operator::Less:
-        r = x < y ? BASIC_TRUE : BASIC_FALSE;
-        return true;
-    case Operator::Equal:
-        r = x == y ? BASIC_TRUE : BASIC_FALSE;
-        return true;
-    case Operator::Greater:
-        r = x > y ? BASIC_TRUE : BASIC_FALSE;
-        return true;
-    case Operator::LessEqual:
-        r = x <= y ? BASIC_TRUE : BASIC_FALSE;
-        return true;
-    case Operator::GreaterEqual:
-        r = x >= y ? BASIC_TRUE : BASIC_FALSE;
-        return true;
-    case Operator::NotEqual:
-        r = x != y ? BASIC_TRUE : BASIC_FALSE;
-        return true;
-    case Operator::Div:
-        if (y > 0 || (y < 0 && x != INT32_MIN)) [[likely]] {
-            r = x / y;
-            return true;
-        }
-        return false;
-    case Operator::Mod:
-        if (y > 0 || (y < 0 && x != INT32_MIN)) [[likely]] {
-            r = x % y;
-            return true;
-        }
-        return false;
-    case Operator::And:
-        r = x & y;
-        return true;
-    case Operator::Or:
-        r = x | y;
-        return true;
-    case Operator::Eor:
-        r = x ^ y;
-        return true;
-    default:
-        return false;
-    }
 }
 
 // operate out of line, for the evaluator's loops: their integer cases are
@@ -1306,6 +1252,18 @@ Packed bracket_expression(uint8_t const*& p)
     return whole_expression(p);
 }
 
+}
+
+uint32_t read_operator(uint8_t const*& p, Operator& op)
+{
+    uint8_t const* q = p;
+    skip_spaces(q);
+    uint32_t level = s_levels.level[*q];
+    if (level == LEVEL_NONE)
+        return level;
+    op = level == LEVEL_RELATION ? read_relation(q) : s_levels.op[*q++];
+    p = q;
+    return level;
 }
 
 Value eval_factor(uint8_t const*& p)

@@ -115,6 +115,62 @@ enum class Operator : uint8_t {
 #undef ZUB_ENUM
 };
 
+// [op] on the integers [x] and [y] when its result is an integer: true with
+// the result in [r]; false where operate must take the Numbers (an
+// overflow, a division by zero, real division, powers, shifts).
+[[gnu::always_inline]] inline bool integer_operate(Operator op, int32_t x, int32_t y, int32_t& r)
+{
+    switch (op) {
+    case Operator::Plus:
+        return !__builtin_add_overflow(x, y, &r);
+    case Operator::Minus:
+        return !__builtin_sub_overflow(x, y, &r);
+    case Operator::Times:
+        return !__builtin_mul_overflow(x, y, &r) && r != INT32_MIN;
+    case Operator::Less:
+        r = x < y ? BASIC_TRUE : BASIC_FALSE;
+        return true;
+    case Operator::Equal:
+        r = x == y ? BASIC_TRUE : BASIC_FALSE;
+        return true;
+    case Operator::Greater:
+        r = x > y ? BASIC_TRUE : BASIC_FALSE;
+        return true;
+    case Operator::LessEqual:
+        r = x <= y ? BASIC_TRUE : BASIC_FALSE;
+        return true;
+    case Operator::GreaterEqual:
+        r = x >= y ? BASIC_TRUE : BASIC_FALSE;
+        return true;
+    case Operator::NotEqual:
+        r = x != y ? BASIC_TRUE : BASIC_FALSE;
+        return true;
+    case Operator::Div:
+        if (y > 0 || (y < 0 && x != INT32_MIN)) [[likely]] {
+            r = x / y;
+            return true;
+        }
+        return false;
+    case Operator::Mod:
+        if (y > 0 || (y < 0 && x != INT32_MIN)) [[likely]] {
+            r = x % y;
+            return true;
+        }
+        return false;
+    case Operator::And:
+        r = x & y;
+        return true;
+    case Operator::Or:
+        r = x | y;
+        return true;
+    case Operator::Eor:
+        r = x ^ y;
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The lowest native stack address the evaluator may reach; below it a factor
 // raises "No room" instead of letting recursion overflow the thread's stack.
 // 0 disables the check.
@@ -154,6 +210,14 @@ StringRef eval_factor_string(uint8_t const*& p);
 // Evaluates an expression at [p] followed by ")" ("Missing )" otherwise), the
 // text pointer being just after the "(".
 Value eval_bracket(uint8_t const*& p);
+
+// Reads the binary operator at [p] (after any spaces): its level, 1 for OR
+// and EOR up to 6 for "^", with [op] set and [p] moved past it; 0, nothing
+// read, when no operator is there.
+uint32_t read_operator(uint8_t const*& p, Operator& op);
+
+// The level read_operator gives the relations and shifts.
+constexpr uint32_t RELATION_LEVEL = 3;
 
 // Applies the binary operator [op] to the Numbers [a] and [b] by the
 // arithmetic rules (integer handler when both are integers, else real).

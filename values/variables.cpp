@@ -770,6 +770,24 @@ void invalidate_lookup_cache()
     std::memset(static_cast<void*>(g_text_slots), 0, sizeof g_text_slots);
 }
 
+uint8_t const* remembered_integer(uint8_t const*& p, uint8_t* constant)
+{
+    uint8_t const* t = p;
+    skip_spaces(t);
+    TextSlot const& slot = text_slot(t);
+    // As a factor reads it: an integer has the high word 0.
+    if (slot.key != t || ((slot.value[4] & slot.mask) | slot.tag) != 0)
+        return nullptr;
+    uint8_t const* storage = slot.value;
+    if (slot.kind == 0 && constant) {
+        std::memcpy(constant, slot.value, 4);
+        storage = constant;
+    } else if (slot.kind != lvalue_kind::INTEGER)
+        return nullptr;
+    p = t + slot.length;
+    return storage;
+}
+
 void remember_constant(uint8_t const* start, uint8_t const* end, Packed value)
 {
     if (!cacheable(start) || end - start > 255)

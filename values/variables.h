@@ -180,6 +180,11 @@ void remember_constant(uint8_t const* start, uint8_t const* end, Packed value);
 // Remembers the static integer named at [p] as a plain factor.
 void remember_static(uint8_t const* p);
 
+// The storage of the remembered plain integer variable at [p] (after any
+// spaces), or with [constant] given, of a remembered integer constant,
+// copied there; [p] moves past it. Null for any other text.
+uint8_t const* remembered_integer(uint8_t const*& p, uint8_t* constant);
+
 // Name characters: letters, digits, "_", the backquote and "@".
 bool is_name_character(uint8_t c);
 

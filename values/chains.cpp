@@ -1,0 +1,81 @@
+#include "values/chains.h"
+
+namespace zub {
+
+ChainRecord g_chain_records[CHAIN_RECORDS];
+
+namespace {
+
+// The operators an integer chain may hold: those whose integer result
+// integer_operate gives.
+bool chain_operator(Operator op)
+{
+    return op != Operator::Power && op != Operator::Divide && op < Operator::ShiftLeft;
+}
+
+// Fills in the operands and operators of [r] from the expression that runs
+// from [start] to [end], which the evaluator has just read; its steps stay
+// NOT_CHAIN when the expression is of another shape.
+void find_chain(ChainRecord& r, uint8_t const* start, uint8_t const* end)
+{
+    uint8_t const* t = start;
+    skip_spaces(t);
+    uint32_t depth = 0;
+    while (*t == '(') {
+        ++t;
+        skip_spaces(t);
+        ++depth;
+    }
+    r.source[0] = remembered_integer(t, r.constant[0]);
+    if (!r.source[0])
+        return;
+    // The level of the operator before; a bracket closed starts afresh.
+    uint32_t before = ~0u;
+    uint32_t steps = 0;
+    for (;;) {
+        skip_spaces(t);
+        if (*t == ')' && depth > 0) {
+            ++t;
+            --depth;
+            before = ~0u;
+            continue;
+        }
+        if (t == end)
+            break;
+        Operator op;
+        uint32_t level = read_operator(t, op);
+        // After a relation the evaluator ends the expression at another.
+        if (level == 0 || level > before || (level == RELATION_LEVEL && before == RELATION_LEVEL)
+            || !chain_operator(op) || steps == CHAIN_STEPS)
+            return;
+        r.op[steps] = op;
+        ++steps;
+        r.source[steps] = remembered_integer(t, r.constant[steps]);
+        if (!r.source[steps])
+            return;
+        before = level;
+    }
+    if (depth == 0)
+        r.steps = uint8_t(steps);
+}
+
+}
+
+Packed eval_unrecorded_packed(uint8_t const*& p)
+{
+    uint8_t const* start = p;
+    Packed v = eval_expression_packed(p);
+    ChainRecord& r = chain_record(start);
+    // The evaluation may have run anything, an expression with this
+    // record's key included.
+    if ((r.key != start || r.generation != g_text_generation) && is_remembered_text(start) && p - start <= 255) {
+        r.key = start;
+        r.generation = g_text_generation;
+        r.end = uint8_t(p - start);
+        r.steps = NOT_CHAIN;
+        find_chain(r, start, p);
+    }
+    return v;
+}
+
+}

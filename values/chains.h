@@ -1,0 +1,90 @@
+#pragma once
+// Integer chains. An expression whose operands are all remembered integers
+// (static integers, remembered integer variables and integer constants)
+// and whose operators come in falling or equal precedence, with brackets
+// only at its start (S%*31+I%, K%+P%, (S%*31+I%) MOD 1000003, N%<=8190),
+// gives the same value when its operations are applied one by one as they
+// are written. Such an expression keeps a record by the text address it
+// starts at: the storage of each operand, its operators, and where the
+// evaluator left the text. Read through its record, the expression costs
+// one load and one integer operation an operand.
+//
+// A record is made from the text right after the evaluator has read it, so
+// every name and constant in it is in the text slots; it is good while the
+// text generation it was made under lasts, as the slots are, and only
+// program and library text is recorded. An operation whose integer result
+// does not exist (an overflow, a division by zero) leaves the expression to
+// the evaluator, which raises the error or goes on in real arithmetic:
+// reading operands changes nothing, so starting again is safe.
+
+#include "engine/errors.h"
+#include "engine/memory.h"
+#include "values/evaluator.h"
+#include "values/variables.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace zub {
+
+constexpr uint32_t CHAIN_STEPS = 6;
+// The step count of a record for an expression of another shape.
+constexpr uint8_t NOT_CHAIN = 0xFF;
+
+struct ChainRecord {
+    uint8_t const* key;
+    uint32_t generation;
+    uint8_t end;   // the offset from [key] where the evaluator left the text
+    uint8_t steps; // the operations; NOT_CHAIN for another shape
+    Operator op[CHAIN_STEPS];
+    uint8_t const* source[CHAIN_STEPS + 1]; // each operand's storage
+    uint8_t constant[CHAIN_STEPS + 1][4];   // storage of the constant operands
+};
+
+constexpr uint32_t CHAIN_RECORDS = 512;
+extern ChainRecord g_chain_records[CHAIN_RECORDS];
+
+inline ChainRecord& chain_record(uint8_t const* key)
+{
+    return g_chain_records[uintptr_t(key) & (CHAIN_RECORDS - 1)];
+}
+
+// Evaluates the expression at [p] as eval_expression_packed does, making
+// its record when it has none.
+Packed eval_unrecorded_packed(uint8_t const*& p);
+
+// Evaluates the expression at [p] as eval_expression_packed does, through
+// its record when it has one of a chain.
+[[gnu::always_inline]] inline Packed eval_recorded_packed(uint8_t const*& p)
+{
+    ChainRecord const& r = chain_record(p);
+    if (r.key != p || r.generation != g_text_generation) [[unlikely]]
+        return eval_unrecorded_packed(p);
+    if (r.steps == NOT_CHAIN)
+        return eval_expression_packed(p);
+    // The room check the first operand would make covers the others.
+    check_room();
+    int32_t value;
+    std::memcpy(&value, r.source[0], 4);
+    for (uint32_t i = 0; i < r.steps; ++i) {
+        int32_t operand;
+        std::memcpy(&operand, r.source[i + 1], 4);
+        if (!integer_operate(r.op[i], value, operand, value)) [[unlikely]]
+            return eval_expression_packed(p);
+    }
+    p += r.end;
+    return pack_integer(value);
+}
+
+// eval_integer through the expression's record.
+inline int32_t eval_recorded_integer(uint8_t const*& p)
+{
+    Packed v = eval_recorded_packed(p);
+    if (packed_is_integer(v)) [[likely]]
+        return int32_t(uint32_t(v));
+    if (packed_is_string(v))
+        raise(Error::TypeMismatch);
+    return to_integer_slow(packed_number(v));
+}
+
+}
