@@ -27,11 +27,11 @@
 
 namespace zub {
 
-constexpr uint32_t CHAIN_STEPS = 6;
+constexpr uint32_t CHAIN_STEPS = 5;
 // The step count of a record for an expression of another shape.
 constexpr uint8_t NOT_CHAIN = 0xFF;
 
-struct ChainRecord {
+struct alignas(64) ChainRecord {
     uint8_t const* key;
     uint32_t generation;
     uint8_t end;   // the offset from [key] where the evaluator left the text
@@ -40,6 +40,7 @@ struct ChainRecord {
     uint8_t const* source[CHAIN_STEPS + 1]; // each operand's storage
     uint8_t constant[CHAIN_STEPS + 1][4];   // storage of the constant operands
 };
+static_assert(sizeof(ChainRecord) == 64);
 
 constexpr uint32_t CHAIN_RECORDS = 512;
 extern ChainRecord g_chain_records[CHAIN_RECORDS];

@@ -590,34 +590,6 @@ inline Packed load_packed(Lvalue lv)
 
 }
 
-uint8_t* remembered_element(uint8_t const*& p, uint8_t& kind)
-{
-    TextSlot const& slot = text_slot(p);
-    uint32_t slot_kind = slot.kind;
-    if (slot.key != p
-        || (slot_kind != (lvalue_kind::INTEGER | lvalue_kind::WHOLE_ARRAY)
-            && slot_kind != (lvalue_kind::NUMBER | lvalue_kind::WHOLE_ARRAY)))
-        return nullptr;
-    // The descriptor lies in the heap; 0 (not dimensioned) and the variable
-    // block are left to the general path.
-    uint32_t address = load32(slot.value);
-    if (address < vb::SIZE)
-        return nullptr;
-    uint8_t* descriptor = reinterpret_cast<uint8_t*>(uintptr_t(address));
-    if (descriptor[0] != 1)
-        return nullptr;
-    uint8_t const* q = p + slot.length;
-    uint32_t low, high;
-    if (!read_remembered_parts(q, low, high) || (high | (uint32_t(*q) ^ ')')) != 0 || low >= load32(descriptor + 1))
-        return nullptr;
-    if (q[1] == '?' || q[1] == '!')
-        return nullptr;
-    p = q + 1;
-    // The element sizes are the kinds: 4 and 5.
-    kind = uint8_t(slot_kind & ~lvalue_kind::WHOLE_ARRAY);
-    return descriptor + 5 + low * kind;
-}
-
 bool read_remembered_element(uint8_t const*& p, Packed& v)
 {
     uint8_t kind;

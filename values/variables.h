@@ -165,11 +165,46 @@ inline bool remembered_array(uint8_t const* p)
     return slot.key == p && (slot.kind & lvalue_kind::WHOLE_ARRAY) != 0;
 }
 
+// The size of the first dimension of the array at [descriptor].
+inline uint32_t descriptor_size(uint8_t const* descriptor)
+{
+    uint32_t size;
+    std::memcpy(&size, descriptor + 1, 4);
+    return size;
+}
+
 // The element of a remembered one-dimensional numeric array at [p] (no
 // spaces before it) whose subscript is a remembered integer in range, with
 // [p] moved past it and [kind] set; nothing else happens, so the text may be
 // read again in full. Null, [p] unmoved, for any other text.
-uint8_t* remembered_element(uint8_t const*& p, uint8_t& kind);
+[[gnu::always_inline]] inline uint8_t* remembered_element(uint8_t const*& p, uint8_t& kind)
+{
+    TextSlot const& slot = text_slot(p);
+    uint32_t slot_kind = slot.kind;
+    if (slot.key != p
+        || (slot_kind != (lvalue_kind::INTEGER | lvalue_kind::WHOLE_ARRAY)
+            && slot_kind != (lvalue_kind::NUMBER | lvalue_kind::WHOLE_ARRAY)))
+        return nullptr;
+    // The descriptor lies in the heap; 0 (not dimensioned) and the variable
+    // block are left to the general path.
+    uint32_t address;
+    std::memcpy(&address, slot.value, 4);
+    if (address < vb::SIZE)
+        return nullptr;
+    uint8_t* descriptor = reinterpret_cast<uint8_t*>(uintptr_t(address));
+    if (descriptor[0] != 1)
+        return nullptr;
+    uint8_t const* q = p + slot.length;
+    uint32_t low, high;
+    if (!read_remembered_parts(q, low, high) || (high | (uint32_t(*q) ^ ')')) != 0 || low >= descriptor_size(descriptor))
+        return nullptr;
+    if (q[1] == '?' || q[1] == '!')
+        return nullptr;
+    p = q + 1;
+    // The element sizes are the kinds: 4 and 5.
+    kind = uint8_t(slot_kind & ~lvalue_kind::WHOLE_ARRAY);
+    return descriptor + 5 + low * kind;
+}
 
 // remembered_element read as a factor.
 bool read_remembered_element(uint8_t const*& p, Packed& v);
