@@ -17,7 +17,6 @@
 // the evaluator, which raises the error or goes on in real arithmetic:
 // reading operands changes nothing, so starting again is safe.
 
-#include "engine/errors.h"
 #include "engine/memory.h"
 #include "values/evaluator.h"
 #include "values/variables.h"
@@ -80,12 +79,7 @@ Packed eval_unrecorded_packed(uint8_t const*& p);
 // eval_integer through the expression's record.
 inline int32_t eval_recorded_integer(uint8_t const*& p)
 {
-    Packed v = eval_recorded_packed(p);
-    if (packed_is_integer(v)) [[likely]]
-        return int32_t(uint32_t(v));
-    if (packed_is_string(v))
-        raise(Error::TypeMismatch);
-    return to_integer_slow(packed_number(v));
+    return integer_of(eval_recorded_packed(p));
 }
 
 }

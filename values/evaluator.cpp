@@ -1266,6 +1266,13 @@ uint32_t read_operator(uint8_t const*& p, Operator& op)
     return level;
 }
 
+int32_t integer_of_slow(Packed v)
+{
+    if (packed_is_string(v))
+        raise(Error::TypeMismatch);
+    return to_integer_slow(packed_number(v));
+}
+
 Value eval_factor(uint8_t const*& p)
 {
     return unpack(factor(p));
@@ -1281,12 +1288,7 @@ Number eval_factor_numeric(uint8_t const*& p)
 
 int32_t eval_factor_integer(uint8_t const*& p)
 {
-    Packed v = factor(p);
-    if (packed_is_integer(v)) [[likely]]
-        return int32_t(uint32_t(v));
-    if (packed_is_string(v))
-        raise(Error::TypeMismatch);
-    return to_integer_slow(packed_number(v));
+    return integer_of(factor(p));
 }
 
 StringRef eval_factor_string(uint8_t const*& p)
@@ -1326,12 +1328,7 @@ Number eval_numeric(uint8_t const*& p)
 
 int32_t eval_integer(uint8_t const*& p)
 {
-    Packed v = whole_expression(p);
-    if (packed_is_integer(v)) [[likely]]
-        return int32_t(uint32_t(v));
-    if (packed_is_string(v))
-        raise(Error::TypeMismatch);
-    return to_integer_slow(packed_number(v));
+    return integer_of(whole_expression(p));
 }
 
 StringRef eval_string(uint8_t const*& p)

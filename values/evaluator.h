@@ -186,6 +186,17 @@ inline void skip_spaces(uint8_t const*& p)
         ++p;
 }
 
+// The value [v] truncated to an integer, as eval_integer gives it; a
+// string raises "Type mismatch".
+int32_t integer_of_slow(Packed v);
+
+inline int32_t integer_of(Packed v)
+{
+    if (packed_is_integer(v)) [[likely]]
+        return int32_t(uint32_t(v));
+    return integer_of_slow(v);
+}
+
 // Evaluates the expression at [p]: a Number or a string.
 Value eval_expression(uint8_t const*& p);
 Packed eval_expression_packed(uint8_t const*& p);
