@@ -1075,27 +1075,32 @@ namespace {
     return true;
 }
 
-// The rest of an expression handed to a climb: the operation [lo]/[hi] [op]
-// of [level] waits for its right operand [right], and [p] is after that.
+// The rest of an expression handed to a climb of the operators of
+// [min_level] and above: the operation [lo]/[hi] [op] of [level] waits for
+// its right operand [right], and [p] is after that.
 [[gnu::noinline]] Packed resume_expression(uint8_t const*& p, uint32_t lo, uint32_t hi, Operator op, uint32_t level,
-                                           Packed right)
+                                           Packed right, uint32_t min_level)
 {
     Waiting w { lo, hi, op, level };
-    return climb_expression<Start::Resumed>(p, LEVEL_OR, right, &w);
+    return climb_expression<Start::Resumed>(p, uint8_t(min_level), right, &w);
 }
 
-// The expression at [p] after its first operand [lo]/[hi], with [q] at an
-// operator of [level] (not LEVEL_NONE), as long as its operators come in
-// order of precedence, each of its level or below the one before (K%+P%,
-// S%*31+I%, S+SQR(K%)+LN(K%), N%<2): each operation is applied as soon as
-// the operator after its right operand is seen, without the climb's frames.
-// At an operator above the one before, or a string, the climb goes on from
-// there. After a relation, another one ends the expression, as in the climb.
-[[gnu::noinline]] Packed chain_expression(uint8_t const*& p, uint8_t const* q, uint32_t lo, uint32_t hi, uint32_t level)
+// The expression of the operators of [min_level] and above at [p], after
+// its first operand [lo]/[hi], with [q] at an operator of [level] (not
+// LEVEL_NONE, at least [min_level]). Each operation is applied as soon as
+// the operator after its right operand is seen, without the climb's
+// frames: when that operator is of a higher level than the operation's,
+// the right operand first takes the operators above the operation's level
+// in a chain of its own (ZI*ZI in ZR*ZR-ZI*ZI+CR). At a string the climb
+// goes on from there. After a relation, another one ends the expression,
+// as in the climb: a chain of its own that stops at one leaves an operator
+// above the operation's level, which ends every chain it is part of.
+[[gnu::noinline]] Packed chain_expression(uint8_t const*& p, uint8_t const* q, uint32_t lo, uint32_t hi, uint32_t level,
+                                          uint32_t min_level)
 {
     if (hi >= 0x100) [[unlikely]] {
         p = q;
-        return climb_expression<Start::WithLeft>(p, LEVEL_OR, uint64_t(hi) << 32 | lo, nullptr);
+        return climb_expression<Start::WithLeft>(p, uint8_t(min_level), uint64_t(hi) << 32 | lo, nullptr);
     }
     // The first operand's room check covers the remembered operands after
     // it until another operand takes the full reader.
@@ -1116,17 +1121,29 @@ namespace {
             vhi = uint32_t(v >> 32);
             room_checked = false;
             if (vhi >= 0x100) [[unlikely]]
-                return resume_expression(p, lo, hi, op, op_level, v);
+                return resume_expression(p, lo, hi, op, op_level, v, min_level);
         }
         while (*q == ' ')
             ++q;
         level = s_levels.level[*q];
         if (level > op_level) [[unlikely]] {
             p = q;
-            return resume_expression(p, lo, hi, op, op_level, uint64_t(vhi) << 32 | vlo);
+            Packed v = chain_expression(p, q, vlo, vhi, level, op_level + 1);
+            q = p;
+            vlo = uint32_t(v);
+            vhi = uint32_t(v >> 32);
+            // The term may have run anything.
+            room_checked = false;
+            level = s_levels.level[*q];
+            if (vhi >= 0x100) [[unlikely]]
+                raise(Error::TypeMismatch);
+            if (level > op_level) [[unlikely]] {
+                apply_operation(op, lo, hi, vlo, vhi);
+                break;
+            }
         }
         apply_operation(op, lo, hi, vlo, vhi);
-        if (level == LEVEL_NONE || (level == LEVEL_RELATION && op_level == LEVEL_RELATION))
+        if (level < min_level || (level == LEVEL_RELATION && op_level == LEVEL_RELATION))
             break;
     }
     p = q;
@@ -1134,10 +1151,11 @@ namespace {
 }
 
 // The expression at [p] after its first operand [a_low]/[a_high], with [q]
-// at an operator of [level]: when the right operand is a remembered Number,
-// the first operation is done here, and the expression ends (K%+P%, N%<2,
-// N% MOD 3) or goes on from its result in chain_expression; anything else
-// goes to chain_expression from the operator.
+// at an operator of [level]: when the right operand is a remembered Number
+// and no higher operator follows it, the first operation is done here, and
+// the expression ends (K%+P%, N%<2, N% MOD 3) or goes on from its result in
+// chain_expression; anything else goes to chain_expression from the
+// operator.
 [[gnu::always_inline]] inline Packed short_expression(uint8_t const*& p, uint8_t const* q, uint32_t a_low, uint32_t a_high,
                                                      uint32_t level)
 {
@@ -1160,12 +1178,10 @@ namespace {
                 p = t;
                 return v;
             }
-            return chain_expression(p, t, uint32_t(v), uint32_t(v >> 32), next);
+            return chain_expression(p, t, uint32_t(v), uint32_t(v >> 32), next, LEVEL_OR);
         }
-        p = t;
-        return resume_expression(p, a_low, a_high, op, level, uint64_t(high) << 32 | low);
     }
-    return chain_expression(p, q, a_low, a_high, level);
+    return chain_expression(p, q, a_low, a_high, level, LEVEL_OR);
 }
 
 // whole_expression after its first factor was found not remembered: a
