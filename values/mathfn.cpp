@@ -266,6 +266,37 @@ inline bool reduce_ln_2_normalised(uint32_t m, unsigned shift, uint32_t& quotien
     raise(Error::ExponentRange);
 }
 
+#if defined(__i386__)
+// The division of the mantissa [m] by pi/4, shifted by the count in ecx:
+// the quotient to [q] and the remainder, from the top, in [top], [MIDDLE]
+// (shifted from [m]; the same register or another one it was copied to)
+// and ecx, in units of 2^-64. eax and edx are overwritten.
+#define ZUB_REDUCE_QUARTER_PI(MIDDLE)                                                  \
+    "movl $0xA2F9836E, %%eax\n\t"                                                   \
+    "mull %[m]\n\t"                                                                 \
+    "movl %%edx, %[q]\n\t"                                                          \
+    "movl %[m], %[top]\n\t"                                                         \
+    "shrl $1, %[top]\n\t"                                                           \
+    "shll %%cl, %[" MIDDLE "]\n\t"                                                  \
+    "negl %%ecx\n\t"                                                                \
+    "addl $31, %%ecx\n\t"                                                           \
+    "shrl %%cl, %[q]\n\t"                                                           \
+    "shrl %%cl, %[top]\n\t"                                                         \
+    /* q * pi/4 comes off the middle and top words in two products. */               \
+    "movl %[q], %%eax\n\t"                                                          \
+    "movl $0x21690000, %%edx\n\t"                                                   \
+    "mull %%edx\n\t"                                                                \
+    "negl %%eax\n\t"                                                                \
+    "movl %%eax, %%ecx\n\t"                                                         \
+    "sbbl %%edx, %[" MIDDLE "]\n\t"                                                 \
+    "sbbl $0, %[top]\n\t"                                                           \
+    "movl %[q], %%eax\n\t"                                                          \
+    "movl $0xC90FDAA2, %%edx\n\t"                                                   \
+    "mull %%edx\n\t"                                                                \
+    "subl %%eax, %[" MIDDLE "]\n\t"                                                 \
+    "sbbl %%edx, %[top]"
+#endif
+
 // The first step of the SIN and COS reduction of the mantissa [m] of |x| at
 // exponent 0x7F + [shift] (0..23): the quotient estimate [q], low by at most
 // one, of |x| / (pi/4), and |x| - q * pi/4 in units of 2^-64 as the 96 bits
@@ -276,29 +307,7 @@ inline void reduce_quarter_pi(uint32_t m, unsigned shift, uint32_t& q, uint32_t&
 {
 #if defined(__i386__)
     uint32_t scratch_a, scratch_d;
-    asm("movl $0xA2F9836E, %%eax\n\t"
-        "mull %[m]\n\t"
-        "movl %%edx, %[q]\n\t"
-        "movl %[m], %[top]\n\t"
-        "shrl $1, %[top]\n\t"
-        "shll %%cl, %[m]\n\t"
-        "negl %%ecx\n\t"
-        "addl $31, %%ecx\n\t"
-        "shrl %%cl, %[q]\n\t"
-        "shrl %%cl, %[top]\n\t"
-        // [m] is now the middle word; q * pi/4 comes off in two products.
-        "movl %[q], %%eax\n\t"
-        "movl $0x21690000, %%edx\n\t"
-        "mull %%edx\n\t"
-        "negl %%eax\n\t"
-        "movl %%eax, %%ecx\n\t"
-        "sbbl %%edx, %[m]\n\t"
-        "sbbl $0, %[top]\n\t"
-        "movl %[q], %%eax\n\t"
-        "movl $0xC90FDAA2, %%edx\n\t"
-        "mull %%edx\n\t"
-        "subl %%eax, %[m]\n\t"
-        "sbbl %%edx, %[top]"
+    asm(ZUB_REDUCE_QUARTER_PI("m")
         : [m] "+r"(m), [q] "=&r"(q), [top] "=&r"(top), "+c"(shift), "=&a"(scratch_a), "=&d"(scratch_d)
         :
         : "cc");
@@ -332,28 +341,7 @@ inline bool reduce_quarter_pi_normalised(uint32_t m, unsigned shift, unsigned& o
     uint32_t q, top, middle, count;
     asm("movl %[m], %[middle]\n\t"
         "movl %[shift], %%ecx\n\t"
-        "movl $0xA2F9836E, %%eax\n\t"
-        "mull %[m]\n\t"
-        "movl %%edx, %[q]\n\t"
-        "movl %[m], %[top]\n\t"
-        "shrl $1, %[top]\n\t"
-        "shll %%cl, %[middle]\n\t"
-        "negl %%ecx\n\t"
-        "addl $31, %%ecx\n\t"
-        "shrl %%cl, %[q]\n\t"
-        "shrl %%cl, %[top]\n\t"
-        "movl %[q], %%eax\n\t"
-        "movl $0x21690000, %%edx\n\t"
-        "mull %%edx\n\t"
-        "negl %%eax\n\t"
-        "movl %%eax, %%ecx\n\t"
-        "sbbl %%edx, %[middle]\n\t"
-        "sbbl $0, %[top]\n\t"
-        "movl %[q], %%eax\n\t"
-        "movl $0xC90FDAA2, %%edx\n\t"
-        "mull %%edx\n\t"
-        "subl %%eax, %[middle]\n\t"
-        "sbbl %%edx, %[top]\n\t"
+        ZUB_REDUCE_QUARTER_PI("middle") "\n\t"
         // The remainder top:middle:ecx must lie below pi/4.
         "jnz 2f\n\t"
         "cmpl $0x21690000, %%ecx\n\t"
@@ -406,6 +394,8 @@ inline bool reduce_quarter_pi_normalised(uint32_t m, unsigned shift, unsigned& o
     return false;
 #endif
 }
+
+#undef ZUB_REDUCE_QUARTER_PI
 
 // SIN and COS share the reduction. [octant_offset] is 2 for COS. Inlined
 // into both and into their function handlers.
