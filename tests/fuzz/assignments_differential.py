@@ -7,7 +7,10 @@ failure; its program is kept for replay.
 
     tests/fuzz/assignments_differential.py OLD_ENGINE NEW_ENGINE [PROGRAMS [SEED]]
 """
-import random, subprocess, sys, tempfile, os
+import sys
+
+from differential import compare
+
 old, new = sys.argv[1], sys.argv[2]
 count = int(sys.argv[3]) if len(sys.argv) > 3 else 100
 seed0 = int(sys.argv[4]) if len(sys.argv) > 4 else 1
@@ -40,9 +43,7 @@ def expr(r):
             s += operand(r)
     s += ")" * open_
     return s + sp(r)
-fails = 0
-for k in range(count):
-    r = random.Random(seed0 * 100000 + k)
+def make_program(r):
     lines = ["10 ON ERROR PRINT \"E\";ERR;\" \";ERL:GOTO (ERL+10)"]
     lines.append("20 A%%=%d:B%%=%d:C%%=%d:S%%=%d:Z%%=%d:I%%=%d:x%%=%d:cnt%%=%d:y=%s:big%%=%d" % tuple(
         [r.choice([0, 1, -1, 7, 1000, 2147483647, -2147483648, 46341, r.randint(-99999, 99999)]) for _ in range(8)] + [r.choice(["1.5", "3", "-2"]), r.choice([2147483647, 5])]))
@@ -57,17 +58,7 @@ for k in range(count):
         lines.append("%d FOR R%%=1 TO 3:%s=%s:PRINT %s;:NEXT:PRINT" % (ln, tgt, expr(r), tgt))
         ln += 10
     lines.append("%d END" % ln)
-    src = "\n".join(lines) + "\n"
-    with tempfile.NamedTemporaryFile("w", suffix=".bas", delete=False) as f:
-        f.write(src); name = f.name
-    outs = []
-    for e in (old, new):
-        p = subprocess.run([e, "--headless", name], capture_output=True, timeout=20, stdin=subprocess.DEVNULL)
-        outs.append((p.returncode, p.stdout))
-    if outs[0] != outs[1]:
-        fails += 1
-        print("MISMATCH", name)
-        if fails > 3: break
-    else:
-        os.unlink(name)
-print("done", count, "fails", fails)
+    return "\n".join(lines) + "\n"
+
+
+sys.exit(1 if compare(old, new, count, seed0, make_program) else 0)

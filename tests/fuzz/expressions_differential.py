@@ -7,7 +7,10 @@ exit status is a failure; its program is kept for replay.
 
     tests/fuzz/expressions_differential.py OLD_ENGINE NEW_ENGINE [PROGRAMS [SEED]]
 """
-import random, subprocess, sys, tempfile, os
+import sys
+
+from differential import compare
+
 old, new = sys.argv[1], sys.argv[2]
 count = int(sys.argv[3]) if len(sys.argv) > 3 else 100
 seed0 = int(sys.argv[4]) if len(sys.argv) > 4 else 1
@@ -31,9 +34,7 @@ def expr(r, d=0):
         op = r.choice(HOT) if r.random() < 0.7 else r.choice(OPS)
         s += (" " if r.random() < 0.1 else "") + op + (" " if r.random() < 0.1 else "") + operand(r, d)
     return s
-fails = 0
-for k in range(count):
-    r = random.Random(seed0 * 100000 + k)
+def make_program(r):
     lines = ["10 ON ERROR PRINT \"E\";ERR;\" \";ERL:GOTO (ERL+10)"]
     vals = [r.choice(["0", "1", "-1", "7", "1000", "2147483647", "46341", str(r.randint(-999, 999))]) for _ in range(4)]
     rv = [r.choice(["0", "0.5", "-1.25", "3", "1E10", "-2.5E-3", "1.5", str(r.randint(-99, 99))]) for _ in range(5)]
@@ -43,17 +44,7 @@ for k in range(count):
         lines.append("%d FOR R%%=1 TO 2:PRINT %s;\" \";:NEXT:PRINT" % (ln, expr(r)))
         ln += 10
     lines.append("%d END" % ln)
-    src = "\n".join(lines) + "\n"
-    with tempfile.NamedTemporaryFile("w", suffix=".bas", delete=False) as f:
-        f.write(src); name = f.name
-    outs = []
-    for e in (old, new):
-        p = subprocess.run([e, "--headless", name], capture_output=True, timeout=20, stdin=subprocess.DEVNULL)
-        outs.append((p.returncode, p.stdout))
-    if outs[0] != outs[1]:
-        fails += 1
-        print("MISMATCH", name)
-        if fails > 3: break
-    else:
-        os.unlink(name)
-print("done", count, "fails", fails)
+    return "\n".join(lines) + "\n"
+
+
+sys.exit(1 if compare(old, new, count, seed0, make_program) else 0)
