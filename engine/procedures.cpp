@@ -534,12 +534,12 @@ inline bool plain_formal(uint8_t const* f)
 bool remembered_integer_constant(uint8_t const*& p, int32_t& value)
 {
     uint8_t const* t = p;
-    skip_spaces(t);
-    TextSlot const& slot = text_slot(t);
-    if (slot.key != t || slot.kind != 0 || ((slot.value[4] & slot.mask) | slot.tag) != 0)
+    uint8_t constant[4];
+    // Only a constant is copied to [constant]; a variable gives its storage.
+    if (remembered_integer(t, constant) != constant)
         return false;
-    value = int32_t(load32(slot.value));
-    p = t + slot.length;
+    value = int32_t(load32(constant));
+    p = t;
     return true;
 }
 
