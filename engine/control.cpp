@@ -1,6 +1,6 @@
 #include "engine/control.h"
 
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "engine/procedures.h"
 #include "engine/stack.h"
 #include "engine/trap.h"
@@ -245,11 +245,11 @@ enum class Shape : uint8_t {
 };
 
 struct alignas(32) Condition {
-    uint8_t const* key;
+    ProgramPointer<uint8_t const> key;
     uint32_t generation;
-    uint8_t const* left;     // storage of a variable left operand
-    uint8_t const* right;    // storage of the right operand, or [constant]
-    uint8_t const* if_false; // the statement a false condition goes on at; null until found
+    ProgramPointer<uint8_t const> left;     // storage of a variable left operand
+    ProgramPointer<uint8_t const> right;    // storage of the right operand, or [constant]
+    ProgramPointer<uint8_t const> if_false; // the statement a false condition goes on at; null until found
     uint8_t constant[4];
     // Offsets from [key], within its line: the end of the condition and
     // the spaces after it, and where a true condition goes on (after the

@@ -1,7 +1,7 @@
 #include "engine/interpreter.h"
 
 #include "engine/control.h"
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "engine/library.h"
 #include "engine/output.h"
 #include "engine/print.h"

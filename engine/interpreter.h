@@ -13,7 +13,7 @@
 // special BasicErrors, the unwinds, leave every run at once: they end the
 // run, restart the program (RUN, CHAIN) or end the interpreter (quit).
 
-#include "engine/memory.h"
+#include "core/memory.h"
 
 #include <cstdint>
 

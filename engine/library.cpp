@@ -1,7 +1,7 @@
 #include "engine/library.h"
 
-#include "engine/errors.h"
-#include "engine/memory.h"
+#include "core/errors.h"
+#include "core/memory.h"
 #include "engine/stack.h"
 #include "host/startup.h"
 #include "host/window.h"

@@ -1,6 +1,6 @@
 #include "engine/output.h"
 
-#include "engine/memory.h"
+#include "core/memory.h"
 #include "program/tokens.h"
 #include "screen/vdu.h"
 

@@ -1,9 +1,9 @@
 #include "engine/print.h"
 
 #include "engine/control.h"
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "engine/interpreter.h"
-#include "engine/memory.h"
+#include "core/memory.h"
 #include "engine/output.h"
 #include "engine/stack.h"
 #include "engine/trap.h"

@@ -1,8 +1,8 @@
 #include "engine/procedures.h"
 
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "engine/interpreter.h"
-#include "engine/memory.h"
+#include "core/memory.h"
 #include "engine/stack.h"
 #include "engine/statics.h"
 #include "program/tokens.h"
@@ -235,7 +235,7 @@ inline CallRecord const& remembered_call(uint8_t const* site, uint32_t head)
 {
     TextSlot const& slot = text_slot(site);
     if (slot.key == site && slot.tag == CALL_SITE && vb_word(head) != 0) [[likely]] {
-        CallRecord const& record = *reinterpret_cast<CallRecord const*>(slot.value);
+        CallRecord const& record = *reinterpret_cast<CallRecord const*>(static_cast<uint8_t*>(slot.value));
         if (record.scans == s_scans) [[likely]]
             return record;
     }

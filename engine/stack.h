@@ -20,7 +20,7 @@
 // Every push applies the room check first, so the stack can never reach the
 // heap: a frame that does not fit raises "No room".
 
-#include "engine/memory.h"
+#include "core/memory.h"
 
 #include <cstdint>
 #include <cstring>

@@ -3,7 +3,7 @@
 // text, for the fast paths of the statement loop and of calls: the
 // commonest variables of all need no lookup.
 
-#include "engine/memory.h"
+#include "core/memory.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 // address (the text REPORT prints), the ON ERROR handler (0 when off) and the
 // ON ERROR LOCAL level (the stack pointer to restore, 0 when not local).
 
-#include "engine/errors.h"
+#include "core/errors.h"
 
 #include <cstdint>
 

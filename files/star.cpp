@@ -1,8 +1,8 @@
 #include "files/star.h"
 
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "engine/interpreter.h"
-#include "engine/memory.h"
+#include "core/memory.h"
 #include "engine/output.h"
 #include "engine/trap.h"
 #include "host/keyboard.h"

@@ -1,6 +1,6 @@
 #include "host/events.h"
 
-#include "engine/memory.h"
+#include "core/memory.h"
 
 #include <cstring>
 

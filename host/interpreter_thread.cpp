@@ -4,7 +4,7 @@
 #include "host/window.h"
 
 #include "engine/interpreter.h"
-#include "engine/memory.h"
+#include "core/memory.h"
 #include "host/events.h"
 #include "screen/font.h"
 #include "screen/palette.h"

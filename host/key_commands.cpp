@@ -2,8 +2,8 @@
 
 #include "host/keyboard.h"
 
-#include "engine/errors.h"
-#include "engine/memory.h"
+#include "core/errors.h"
+#include "core/memory.h"
 #include "files/star.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "host/keyboard.h"
 
-#include "engine/memory.h"
+#include "core/memory.h"
 #include "screen/vdu.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "host/line_editor.h"
 
 #include "engine/interpreter.h"
-#include "engine/memory.h"
+#include "core/memory.h"
 #include "host/keyboard.h"
 #include "host/window.h"
 #include "screen/text_cursor.h"

@@ -1,6 +1,6 @@
 #include "host/startup.h"
 
-#include "engine/memory.h"
+#include "core/memory.h"
 #include "host/window.h"
 #include "program/source.h"
 #include "program/tokens.h"

@@ -3,7 +3,7 @@
 
 #include "host/window.h"
 
-#include "engine/memory.h"
+#include "core/memory.h"
 #include "host/events.h"
 #include "host/keyboard.h"
 #include "host/keymap.h"

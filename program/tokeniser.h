@@ -3,7 +3,7 @@
 // and jump targets into line-number tokens. Program lines are tokenised from
 // the start of a statement; EVAL tokenises its argument as an expression.
 
-#include "engine/errors.h"
+#include "core/errors.h"
 
 #include <cstddef>
 #include <cstdint>

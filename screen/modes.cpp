@@ -1,7 +1,7 @@
 #include "screen/modes.h"
 
-#include "engine/errors.h"
-#include "engine/memory.h"
+#include "core/errors.h"
+#include "core/memory.h"
 #include "host/surface.h"
 #include "host/window.h"
 #include "screen/palette.h"

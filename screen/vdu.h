@@ -8,7 +8,7 @@
 // character placed in the screen character map and keeps its state in the
 // VDU variable block, which programs read through @vdu%.
 
-#include "engine/memory.h"
+#include "core/memory.h"
 #include "host/surface.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "system/time.h"
 
-#include "engine/memory.h"
+#include "core/memory.h"
 
 #include <ctime>
 

@@ -2,8 +2,8 @@
 // whole-array forms, DIM, SWAP, the LEFT$( MID$( RIGHT$( overwrite forms and
 // PAGE=, LOMEM=, HIMEM=.
 
-#include "engine/errors.h"
-#include "engine/memory.h"
+#include "core/errors.h"
+#include "core/memory.h"
 #include "host/window.h"
 #include "program/tokens.h"
 #include "values/strings.h"

@@ -17,7 +17,7 @@
 // the evaluator, which raises the error or goes on in real arithmetic:
 // reading operands changes nothing, so starting again is safe.
 
-#include "engine/memory.h"
+#include "core/memory.h"
 #include "values/evaluator.h"
 #include "values/variables.h"
 
@@ -31,12 +31,12 @@ constexpr uint32_t CHAIN_STEPS = 5;
 constexpr uint8_t NOT_CHAIN = 0xFF;
 
 struct alignas(64) ChainRecord {
-    uint8_t const* key;
+    ProgramPointer<uint8_t const> key;
     uint32_t generation;
     uint8_t end;   // the offset from [key] where the evaluator left the text
     uint8_t steps; // the operations; NOT_CHAIN for another shape
     Operator op[CHAIN_STEPS];
-    uint8_t const* source[CHAIN_STEPS + 1]; // each operand's storage
+    ProgramPointer<uint8_t const> source[CHAIN_STEPS + 1]; // each operand's storage
     uint8_t constant[CHAIN_STEPS + 1][4];   // storage of the constant operands
 };
 static_assert(sizeof(ChainRecord) == 64);

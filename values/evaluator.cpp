@@ -1,7 +1,7 @@
 #include "values/evaluator.h"
 
-#include "engine/errors.h"
-#include "engine/memory.h"
+#include "core/errors.h"
+#include "core/memory.h"
 #include "program/tokens.h"
 #include "values/functions.h"
 #include "values/real.h"

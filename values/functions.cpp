@@ -1,7 +1,7 @@
 #include "values/functions.h"
 
-#include "engine/errors.h"
-#include "engine/memory.h"
+#include "core/errors.h"
+#include "core/memory.h"
 #include "engine/procedures.h"
 #include "host/keyboard.h"
 #include "program/tokens.h"
@@ -337,11 +337,18 @@ Packed fn_val(uint8_t const*& p)
 }
 
 // EVAL tokenises its string as an expression in a buffer of its own, so the
-// text stays intact while string operations use the accumulator.
+// text stays intact while string operations use the accumulator. The buffer
+// is taken from the BASIC stack: like all text it must lie in program
+// memory, as string constants are read from it by address. An error inside
+// leaves the stack to the error routine, which resets the stack pointer.
 Packed fn_eval(uint8_t const*& p)
 {
     StringRef s = eval_factor_string(p);
-    uint8_t text[TOKENISE_BUFFER + 1];
+    constexpr uint32_t HELD = (TOKENISE_BUFFER + 1 + 3) & ~3u;
+    check_room();
+    uint32_t saved = g_stack_pointer;
+    g_stack_pointer -= HELD;
+    uint8_t* text = host_pointer(g_stack_pointer);
     std::memcpy(text, s.text, s.length);
     text[s.length] = 13;
     size_t length = tokenise(text, text, TokeniseMode::Expression, lower_case_option());
@@ -349,7 +356,8 @@ Packed fn_eval(uint8_t const*& p)
     uint8_t const* q = text;
     Packed v = eval_expression_packed(q);
     if (packed_is_string(v))
-        return pack_string(to_accumulator(packed_string(v)));
+        v = pack_string(to_accumulator(packed_string(v)));
+    g_stack_pointer = saved;
     return v;
 }
 

@@ -5,7 +5,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "values/evaluator.h"
 #include "values/real.h"
 #include "values/variables.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "values/mathfn.h"
 
 namespace zub {

@@ -22,7 +22,7 @@
 // short assembler sequences on 32-bit words, each with its plain C++ form
 // beside it.
 
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "values/number.h"
 
 #include <cstdint>

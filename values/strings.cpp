@@ -1,6 +1,6 @@
 #include "values/strings.h"
 
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "values/variables.h"
 
 #include <cstring>
@@ -11,26 +11,7 @@ namespace {
 
 inline uint8_t* machine_pointer(uint32_t address)
 {
-    return reinterpret_cast<uint8_t*>(uintptr_t(address));
-}
-
-// How many of the [want] bytes from [p] can be read, [p] itself being
-// readable: all of them, or up to the end of the variable block, the
-// committed memory or [p]'s page.
-uint32_t readable_extent(uint8_t const* p, uint32_t want)
-{
-    if (memory_accessible(p, want, false)) [[likely]]
-        return want;
-    uintptr_t a = uintptr_t(p);
-    uintptr_t block = uintptr_t(g_variable_block);
-    if (a - block < vb::SIZE)
-        return uint32_t(vb::SIZE - (a - block));
-    uint32_t base = g_memory.base;
-    uint32_t top = g_memory.committed_top.load(std::memory_order_relaxed);
-    if (uint32_t(a) - base < top - base)
-        return top - uint32_t(a);
-    uint32_t to_page_end = uint32_t(((a | 4095) + 1) - a);
-    return to_page_end < want ? to_page_end : want;
+    return host_pointer(address);
 }
 
 }

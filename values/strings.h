@@ -7,7 +7,7 @@
 // String descriptor, 6 bytes: the address of the characters (4), the length
 // (1) and the capacity reserved at the address (1).
 
-#include "engine/memory.h"
+#include "core/memory.h"
 #include "values/evaluator.h"
 
 #include <cstdint>

@@ -1,22 +1,17 @@
 #include "values/variables.h"
 
-#include "engine/errors.h"
-#include "engine/memory.h"
+#include "core/errors.h"
+#include "core/memory.h"
 #include "values/strings.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <iterator>
-#include <unistd.h>
 
 namespace zub {
 
 TextSlot g_text_slots[TEXT_SLOTS];
 
 namespace {
-
-constexpr uint32_t PAGE_BYTES = 4096;
 
 // Character classes of variable names: 1 a name character, 2 also a
 // character that can begin a name (the list is chosen by it).
@@ -72,11 +67,6 @@ uint8_t* list_head(uint8_t c)
     return g_variable_block + vb::LIST_HEADS + 4 * index;
 }
 
-inline bool cacheable(uint8_t const* p)
-{
-    uint32_t first = g_memory.base + WORKSPACE_SIZE;
-    return uint32_t(uintptr_t(p)) - first < RESERVED_SIZE - WORKSPACE_SIZE;
-}
 
 // The bytes a constant reads from, one set per slot.
 uint8_t s_constant_bytes[TEXT_SLOTS][8];
@@ -103,7 +93,7 @@ bool plain_name(uint8_t const* p, uint8_t length, uint8_t kind, bool array)
 // Remembers the name at [p] as the variable whose value field is [value].
 void remember_name(uint8_t const* p, uint8_t* value, uint8_t length, uint8_t kind, bool array)
 {
-    if (!cacheable(p))
+    if (!is_remembered_text(p))
         return;
     TextSlot& slot = text_slot(p);
     slot.key = p;
@@ -374,92 +364,11 @@ uint8_t* create_entry(uint8_t const*& p, uint8_t* link, uint8_t& kind, bool& arr
     return entry + 5 + tail;
 }
 
-// The probe pipe: the kernel copies bytes through it and reports an address
-// that cannot be read or written as an error instead of a fault.
-int s_probe[2] = { -1, -1 };
-
-bool probe_pipe()
-{
-    if (s_probe[0] >= 0)
-        return true;
-    return pipe2(s_probe, O_NONBLOCK | O_CLOEXEC) == 0;
-}
-
-// Empties whatever is left in the probe pipe.
-void drain_probe()
-{
-    uint8_t scratch[256];
-    while (read(s_probe[0], scratch, sizeof scratch) > 0) {
-    }
-}
-
-// Probes one byte at [p]: readable, and with [write] also writable (the byte
-// is written back as it was).
-bool probe_byte(uint8_t const* p, bool write)
-{
-    ssize_t n;
-    do
-        n = ::write(s_probe[1], p, 1);
-    while (n < 0 && errno == EINTR);
-    if (n != 1) {
-        drain_probe();
-        return false;
-    }
-    if (!write) {
-        uint8_t byte;
-        while (read(s_probe[0], &byte, 1) < 0 && errno == EINTR) {
-        }
-        return true;
-    }
-    // Reading the byte back out of the pipe stores it at [p] again; a page
-    // that cannot be written makes the read fail.
-    do
-        n = read(s_probe[0], const_cast<uint8_t*>(p), 1);
-    while (n < 0 && errno == EINTR);
-    if (n != 1) {
-        drain_probe();
-        return false;
-    }
-    return true;
-}
-
-[[gnu::cold]] bool probe_range(uint8_t const* p, uint32_t size, bool write)
-{
-    if (!probe_pipe())
-        return false;
-    uintptr_t first = uintptr_t(p);
-    uintptr_t last = first + size - 1;
-    if (last < first)
-        return false;
-    for (uintptr_t page = first & ~uintptr_t(PAGE_BYTES - 1);; page += PAGE_BYTES) {
-        uintptr_t at = page < first ? first : page;
-        if (!probe_byte(reinterpret_cast<uint8_t const*>(at), write))
-            return false;
-        if (page >= (last & ~uintptr_t(PAGE_BYTES - 1)))
-            return true;
-    }
-}
-
 }
 
 bool is_name_character(uint8_t c)
 {
     return name_char(c);
-}
-
-bool memory_accessible(uint8_t const* p, uint32_t size, bool write)
-{
-    uintptr_t a = uintptr_t(p);
-    uintptr_t block = uintptr_t(g_variable_block);
-    if (a - block < vb::SIZE)
-        return size <= vb::SIZE - (a - block);
-    uint32_t base = g_memory.base;
-    uint32_t top = g_memory.committed_top.load(std::memory_order_relaxed);
-    if (uint32_t(a) - base < top - base)
-        return size <= top - uint32_t(a) || probe_range(p, size, write);
-    if (size == 0)
-        return true;
-    return probe_range(p, size, write);
 }
 
 uint8_t* indirection_address(uint32_t address, uint32_t size, bool write)
@@ -471,7 +380,7 @@ uint8_t* indirection_address(uint32_t address, uint32_t size, bool write)
     }
     if (address < 65536) [[unlikely]]
         raise(Error::AddressOutOfRange);
-    uint8_t* p = reinterpret_cast<uint8_t*>(uintptr_t(address));
+    uint8_t* p = host_pointer(address);
     uint32_t base = g_memory.base;
     uint32_t top = g_memory.committed_top.load(std::memory_order_relaxed);
     if (address - base < top - base && size <= top - address) [[likely]]
@@ -762,7 +671,7 @@ uint8_t const* remembered_integer(uint8_t const*& p, uint8_t* constant)
 
 void remember_constant(uint8_t const* start, uint8_t const* end, Packed value)
 {
-    if (!cacheable(start) || end - start > 255)
+    if (!is_remembered_text(start) || end - start > 255)
         return;
     TextSlot& slot = text_slot(start);
     uint8_t* bytes = s_constant_bytes[&slot - g_text_slots];

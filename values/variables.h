@@ -13,7 +13,7 @@
 // Array descriptor: the dimension count (1 byte), each dimension's size
 // (bound + 1, 4 bytes each), then the elements in row-major order.
 
-#include "engine/memory.h"
+#include "core/memory.h"
 #include "values/evaluator.h"
 
 #include <cstdint>
@@ -37,7 +37,7 @@ constexpr uint8_t WHOLE_ARRAY = 64; // added for a whole array "name()"
 // indirection lvalue's address has been checked to be accessible.
 struct Lvalue {
     uint8_t kind;
-    uint8_t* address;
+    ProgramPointer<uint8_t> address;
 };
 
 // Returns the lvalue of [kind] at [address], written as two whole words
@@ -46,7 +46,7 @@ struct Lvalue {
 inline Lvalue make_lvalue(uint8_t kind, uint8_t* address)
 {
     static_assert(sizeof(Lvalue) == 8);
-    uint64_t bits = uint64_t(uintptr_t(address)) << 32 | kind;
+    uint64_t bits = uint64_t(program_address(address)) << 32 | kind;
     Lvalue lv;
     std::memcpy(static_cast<void*>(&lv), &bits, sizeof lv);
     return lv;
@@ -78,7 +78,7 @@ extern uint32_t g_text_generation;
 // above.
 inline void note_text_write(uint8_t const* address)
 {
-    uint32_t a = uint32_t(uintptr_t(address));
+    uint32_t a = program_address(address);
     uint32_t base = g_memory.base;
     if (a - base < vb_word(vb::TOP) - base || (a >= vb_word(vb::HIMEM) && a - base < RESERVED_SIZE)) [[unlikely]]
         invalidate_lookup_cache();
@@ -102,8 +102,8 @@ inline void note_text_write(uint8_t const* address)
 // descriptor). Any other name has the tag NOT_FACTOR and takes the general
 // path.
 struct TextSlot {
-    uint8_t const* key;   // the text address; null for an empty slot
-    uint8_t* value;       // a name's value field, or the slot's constant bytes
+    ProgramPointer<uint8_t const> key; // the text address; null for an empty slot
+    ProgramPointer<uint8_t> value;     // a name's value field, or the slot's constant bytes
     uint8_t length;       // the text bytes taken: the name with its suffix and "(", or the constant
     uint8_t kind;         // the lvalue kind; 0 for a constant; WHOLE_ARRAY added for an array name
     uint8_t mask;
@@ -191,7 +191,7 @@ inline uint32_t descriptor_size(uint8_t const* descriptor)
     std::memcpy(&address, slot.value, 4);
     if (address < vb::SIZE)
         return nullptr;
-    uint8_t* descriptor = reinterpret_cast<uint8_t*>(uintptr_t(address));
+    uint8_t* descriptor = host_pointer(address);
     if (descriptor[0] != 1)
         return nullptr;
     uint8_t const* q = p + slot.length;
@@ -335,16 +335,12 @@ void clear_variables();
 void initialise_system_variables();
 
 // Indirection addresses: 0..1023 are the variable block, 1024..65535 raise
-// "Address out of range", 65536 and up are machine addresses. Returns the
+// "Address out of range", 65536 and up are machine addresses, accessible
+// only within the program-visible ranges (memory_accessible). Returns the
 // machine pointer for an access of [size] bytes at [address], raising
 // "Address out of range" when the bytes cannot be read (or, with [write],
 // written).
 uint8_t* indirection_address(uint32_t address, uint32_t size, bool write);
-
-// True when [size] bytes at [p] may be read, or read and written with
-// [write], without a fault. Inside the variable block and the committed
-// interpreter memory this is a range check; elsewhere the pages are probed.
-bool memory_accessible(uint8_t const* p, uint32_t size, bool write);
 
 // Statements. Each takes [p] after its keyword (at the variable for an
 // implied LET) and leaves it at the end of the statement.

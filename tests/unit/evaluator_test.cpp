@@ -4,8 +4,8 @@
 
 #include "tests/unit/check.h"
 
-#include "engine/errors.h"
-#include "engine/memory.h"
+#include "core/errors.h"
+#include "core/memory.h"
 #include "host/keyboard.h"
 #include "host/window.h"
 #include "program/tokeniser.h"
@@ -443,27 +443,34 @@ TEST(array_functions)
     CHECK_EQ(error_of("SUM u()"), 14);
 }
 
-TEST(memory_probes)
+TEST(program_visible_ranges)
 {
     fresh_memory();
-    // Pages outside the interpreter memory: inaccessible, read-only,
-    // writable, inaccessible.
+    // Three pages below 2 GiB, outside the interpreter memory: the first is
+    // in no program-visible range, the second is added read-only, the third
+    // writable. All three are real, writable host memory, so only the range
+    // list can refuse the first.
     long size = sysconf(_SC_PAGESIZE);
-    uint8_t* none = static_cast<uint8_t*>(mmap(nullptr, size * 4, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    uint8_t* none = static_cast<uint8_t*>(reserve_low_address_space(size * 4, size));
+    CHECK(none != nullptr);
+    CHECK(uintptr_t(none) + size * 4 <= PROGRAM_ADDRESS_LIMIT);
+    mprotect(none, size * 4, PROT_READ | PROT_WRITE);
     uint8_t* read_only = none + size;
     uint8_t* writable = none + 2 * size;
-    mprotect(read_only, size, PROT_READ);
-    mprotect(writable, size, PROT_READ | PROT_WRITE);
+    CHECK(add_program_range(read_only, size, RangeAccess::ReadOnly));
+    CHECK(add_program_range(writable, size, RangeAccess::ReadWrite));
+    CHECK(!add_program_range(writable + 8, size, RangeAccess::ReadWrite));
     CHECK(!memory_accessible(none, 1, false));
     CHECK(memory_accessible(read_only, 4, false));
     CHECK(!memory_accessible(read_only, 4, true));
     CHECK(memory_accessible(writable, 4, true));
-    // A range that runs from a readable page into an unreadable one fails.
+    // An access running from one range into the next, or off the end of
+    // one, is refused: each access lies in one range.
     CHECK(!memory_accessible(read_only - 2, 4, false));
-    CHECK(memory_accessible(writable - 2, 4, false));
-    CHECK(!memory_accessible(writable - 2, 4, true));
+    CHECK(!memory_accessible(writable - 2, 4, false));
+    CHECK(!memory_accessible(writable + size - 2, 4, false));
     writable[0] = 42;
-    auto address = [](uint8_t const* p) { return std::to_string(uint32_t(uintptr_t(p))); };
+    auto address = [](uint8_t const* p) { return std::to_string(program_address(p)); };
     CHECK_EQ(number("?" + address(writable)), make_integer(42));
     CHECK_EQ(error_of("?" + address(none)), 8);
     CHECK_EQ(let_error("?" + address(read_only) + "=1"), 8);
@@ -471,9 +478,23 @@ TEST(memory_probes)
     let("!" + address(writable) + "=&01020304");
     CHECK_EQ(writable[0], 4);
     CHECK_EQ(writable[3], 1);
-    // A string at the end of a readable page ends there without a fault.
+    // A string at the end of a range ends there without reading further.
     std::memset(writable + size - 3, 'x', 3);
+    writable[size] = 'y';
     CHECK_EQ(string("$" + address(writable + size - 3)), std::string("xxx"));
+    // Host memory the program was never given: the engine's own data and
+    // code, addresses that are negative as integers, the byte just past the
+    // committed interpreter memory.
+    CHECK_EQ(error_of("?" + address(reinterpret_cast<uint8_t const*>(&g_memory))), 8);
+    CHECK_EQ(error_of("!" + address(reinterpret_cast<uint8_t const*>(&fresh_memory))), 8);
+    for (char const* text : { "!1021", "?1024", "?65535", "?&7FFFFFFF", "!&7FFFFFFE", "?&80000000", "!&FFFFFFFF", "!-4" })
+        CHECK_EQ(error_of(text), 8);
+    CHECK_EQ(number("!0"), make_integer(int32_t(vb_word(0))));
+    CHECK_EQ(error_of("?" + std::to_string(g_memory.committed_top.load())), 8);
+    CHECK_EQ(error_of("!" + std::to_string(g_memory.committed_top.load() - 2)), 8);
+    remove_program_range(read_only);
+    CHECK_EQ(error_of("?" + address(read_only)), 8);
+    remove_program_range(writable);
     munmap(none, size * 4);
 }
 

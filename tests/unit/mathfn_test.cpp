@@ -3,7 +3,7 @@
 // bit-for-bit cross-check of the functions against plain implementations of
 // their algorithms.
 
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "values/mathfn.h"
 #include "values/random.h"
 #include "values/real.h"

@@ -2,7 +2,7 @@
 // and a randomized cross-check of add, subtract, multiply and divide against
 // bit-serial reference implementations of the same rounding rule.
 
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "values/number.h"
 #include "tests/unit/check.h"
 
@@ -468,7 +468,7 @@ TEST(randomized_against_reference)
         if (rng() % 4 == 0) {
             // Exponents close together, so the guard word takes part.
             int e = a.is_integer() ? 0x90 : a.exponent;
-            b = Number { rng(), uint8_t(std::clamp(e - int(rng() % 40), 1, 255)) };
+            b = Number { uint32_t(rng()), uint8_t(std::clamp(e - int(rng() % 40), 1, 255)) };
         }
         for (int op = 0; op < 4; ++op) {
             bool overflow = false;
@@ -514,8 +514,8 @@ TEST(randomized_against_long_double)
     std::mt19937 rng(777);
     int bad = 0;
     for (int i = 0; i < 100000; ++i) {
-        Number a { rng(), uint8_t(0x70 + rng() % 32) };
-        Number b { rng(), uint8_t(0x70 + rng() % 32) };
+        Number a { uint32_t(rng()), uint8_t(0x70 + rng() % 32) };
+        Number b { uint32_t(rng()), uint8_t(0x70 + rng() % 32) };
         long double x = to_double(a), y = to_double(b);
         Number p = multiply(a, b), q = divide(a, b);
         long double exact_p = x * y; // 64-bit product: exact

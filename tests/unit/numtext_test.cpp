@@ -1,7 +1,7 @@
 // Number text: the formatter under the print format @%, hexadecimal text,
 // the STR$ format rule and the number reader of VAL and INPUT.
 
-#include "engine/errors.h"
+#include "core/errors.h"
 #include "values/numtext.h"
 #include "tests/unit/check.h"
 
@@ -198,7 +198,7 @@ TEST(ten_digits)
     std::mt19937 rng(99);
     int bad = 0;
     for (int i = 0; i < 20000; ++i) {
-        Number n { rng(), uint8_t(0x02 + rng() % 0xFC) };
+        Number n { uint32_t(rng()), uint8_t(0x02 + rng() % 0xFC) };
         std::string text = text_of(n, 0xA0A);
         long double x = to_double(n);
         long double printed = strtold(text.c_str(), nullptr);

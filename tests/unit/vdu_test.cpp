@@ -3,8 +3,8 @@
 
 #include "tests/unit/check.h"
 
-#include "engine/errors.h"
-#include "engine/memory.h"
+#include "core/errors.h"
+#include "core/memory.h"
 #include "host/keyboard.h"
 #include "host/snapshot.h"
 #include "host/surface.h"

@@ -11,6 +11,8 @@
 // byte n of it with indirection addresses 0 to 1023, so every field sits at a
 // fixed offset; all code reads and writes it through the names below.
 
+#include "core/address_space.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -101,8 +103,9 @@ constexpr uint8_t ESCAPE_DISABLED = 0x40;
 constexpr uint8_t ESCAPE = 0x80;
 }
 
-// The variable block itself.
-alignas(64) extern uint8_t g_variable_block[vb::SIZE];
+// The variable block itself, on a page of its own so that it can be handed
+// to an emulated processor without the engine's other data.
+alignas(4096) extern uint8_t g_variable_block[vb::SIZE];
 
 // Process-wide values of the interpreter memory, set at start-up.
 struct InterpreterMemory {
@@ -112,14 +115,20 @@ struct InterpreterMemory {
 };
 extern InterpreterMemory g_memory;
 
-// True when [p] lies in the interpreter memory above the workspace, where
-// program and library text live: the only text whose facts are remembered
-// by text address, as the text slots are (EVAL's text in the workspace
-// changes all the time).
+// True when [p] lies in program or library text, the only text whose facts
+// are remembered by text address, as the text slots are: the program runs
+// from PAGE (above the workspace) to TOP, installed libraries lie from HIMEM
+// to the end of the interpreter memory. Text elsewhere (EVAL's, tokenised on
+// the BASIC stack, or a line typed into the workspace) changes all the time.
 inline bool is_remembered_text(uint8_t const* p)
 {
-    uint32_t first = g_memory.base + WORKSPACE_SIZE;
-    return uint32_t(reinterpret_cast<uintptr_t>(p)) - first < RESERVED_SIZE - WORKSPACE_SIZE;
+    uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    uintptr_t base = g_memory.base;
+    uint32_t top, himem;
+    std::memcpy(&top, g_variable_block + vb::TOP, 4);
+    std::memcpy(&himem, g_variable_block + vb::HIMEM, 4);
+    return (a - (base + WORKSPACE_SIZE) < top - (base + WORKSPACE_SIZE))
+        || (a >= himem && a - base < RESERVED_SIZE);
 }
 
 // The BASIC stack pointer: the lowest used byte of the BASIC stack, which
@@ -170,13 +179,13 @@ inline uint8_t* address_of(uint32_t address)
 {
     if (address < vb::SIZE)
         return g_variable_block + address;
-    return reinterpret_cast<uint8_t*>(uintptr_t(address));
+    return host_pointer(address);
 }
 
 // Returns the program address of the machine pointer [p].
 inline uint32_t address_value(void const* p)
 {
-    return uint32_t(reinterpret_cast<uintptr_t>(p));
+    return program_address(p);
 }
 
 inline uint8_t host_flags()
@@ -196,7 +205,17 @@ inline void clear_host_flags(uint8_t bits)
     __atomic_fetch_and(&g_variable_block[vb::HOST_FLAGS], uint8_t(~bits), __ATOMIC_ACQ_REL);
 }
 
-// Reserves the 256 MB range and commits its first 1 MB. Returns false, with
+// True when [size] bytes at [p] may be read, or read and written with
+// [write]: they lie in the variable block, in the committed interpreter
+// memory or in one range added to the program-visible address space. No
+// byte elsewhere is ever touched for a program.
+bool memory_accessible(uint8_t const* p, uint32_t size, bool write);
+
+// How many bytes from [p] on, at most [want], may be read: 0 when [p] itself
+// may not.
+uint32_t readable_extent(uint8_t const* p, uint32_t want);
+
+// Reserves the 256 MB range below 2 GiB and commits its first 1 MB. Returns false, with
 // [message] set to the text to show, when either step fails.
 bool reserve_interpreter_memory(char const** message);
 
