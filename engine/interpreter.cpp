@@ -1,7 +1,8 @@
 #include "engine/interpreter.h"
 
-#include "engine/control.h"
 #include "core/errors.h"
+#include "core/host.h"
+#include "engine/control.h"
 #include "engine/library.h"
 #include "engine/output.h"
 #include "engine/print.h"
@@ -10,8 +11,6 @@
 #include "engine/statics.h"
 #include "engine/trap.h"
 #include "files/star.h"
-#include "host/keyboard.h"
-#include "host/window.h"
 #include "program/tokens.h"
 #include "screen/modes.h"
 #include "screen/vdu.h"

@@ -1,10 +1,10 @@
 #include "engine/library.h"
 
 #include "core/errors.h"
+#include "core/host.h"
 #include "core/memory.h"
 #include "engine/stack.h"
-#include "host/startup.h"
-#include "host/window.h"
+#include "program/source.h"
 #include "program/tokens.h"
 #include "values/strings.h"
 #include "values/variables.h"

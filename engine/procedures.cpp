@@ -1,12 +1,13 @@
 #include "engine/procedures.h"
 
 #include "core/errors.h"
-#include "engine/interpreter.h"
 #include "core/memory.h"
+#include "engine/interpreter.h"
 #include "engine/stack.h"
 #include "engine/statics.h"
 #include "program/tokens.h"
 #include "values/evaluator.h"
+#include "values/functions.h"
 #include "values/strings.h"
 #include "values/variables.h"
 
@@ -1118,6 +1119,12 @@ void exec_local(uint8_t const*& p)
         return;
     }
     local_list(p);
+}
+
+
+Packed fn_fn(uint8_t const*& p)
+{
+    return call_function_packed(p);
 }
 
 }

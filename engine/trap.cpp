@@ -1,7 +1,7 @@
 #include "engine/trap.h"
 
-#include "engine/interpreter.h"
 #include "core/memory.h"
+#include "engine/interpreter.h"
 #include "engine/output.h"
 #include "engine/stack.h"
 #include "program/tokens.h"

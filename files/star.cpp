@@ -1,11 +1,11 @@
 #include "files/star.h"
 
 #include "core/errors.h"
-#include "engine/interpreter.h"
+#include "core/host.h"
 #include "core/memory.h"
+#include "engine/interpreter.h"
 #include "engine/output.h"
 #include "engine/trap.h"
-#include "host/keyboard.h"
 #include "screen/modes.h"
 #include "screen/vdu.h"
 

@@ -3,11 +3,11 @@
 
 #include "host/window.h"
 
-#include "engine/interpreter.h"
 #include "core/memory.h"
+#include "core/palette.h"
+#include "engine/interpreter.h"
 #include "host/events.h"
 #include "screen/font.h"
-#include "screen/palette.h"
 #include "screen/vdu.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "host/snapshot.h"
 
-#include "host/surface.h"
+#include "core/surface.h"
 #include "host/window.h"
 #include "screen/vdu.h"
 

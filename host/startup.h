@@ -31,14 +31,6 @@ std::vector<uint8_t> encode_trailer(Trailer const& trailer);
 // the last "/" has no ".".
 std::string program_file_name(std::string name);
 
-// True when [name] ends in ".bas", in any case: a plain-text source.
-bool is_source_name(std::string const& name);
-
-// Reads the program file [name] as a program image: a source file is
-// tokenised. On failure returns empty and sets [error] to a message, or
-// leaves it empty when the file cannot be opened.
-std::optional<std::vector<uint8_t>> read_program_file(std::string const& name, bool lower_case, std::string& error);
-
 // The process entry: parses [argv], loads the program and runs the host.
 // Returns the exit code.
 int startup(int argc, char** argv);

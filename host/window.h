@@ -7,7 +7,8 @@
 // exist; the interpreter thread runs the program and asks the main thread for
 // the things only it may do through the requests below.
 
-#include "host/surface.h"
+#include "core/host.h"
+#include "core/surface.h"
 
 #include <chrono>
 #include <cstdint>
@@ -15,7 +16,6 @@
 
 namespace zub {
 
-enum class HostKind : uint8_t { Window, Headless };
 
 struct WindowStart {
     HostKind kind = HostKind::Window;
@@ -44,40 +44,6 @@ int run_window(WindowStart const& start);
 // True when a window can be opened here (a display is reachable). Leaves the
 // video subsystem initialised for run_window.
 bool display_available();
-
-HostKind host_kind();
-
-// Requests of the interpreter thread. Outside a running host (unit tests)
-// they are carried out at once on the calling thread.
-
-// Commits interpreter memory up to [top] (sent, waits). Returns the new
-// committed top, or 0 on failure.
-uint32_t request_commit(uint32_t top);
-
-// Re-creates the caret from the VDU variables (sent, waits). The caret's
-// position follows text_x and text_y by itself; a refresh is needed after
-// cursor_start, cursor_end or CW change.
-void request_caret_refresh();
-
-// Resizes the window so that its client area is [width] x [height], its
-// top-left corner staying where it is (sent, waits). The client size that
-// VDU 26 reads follows.
-void request_resize(int32_t width, int32_t height);
-
-// Asks the window to destroy itself (posted).
-void request_close();
-
-// Marks the rectangle [x0,y0)-[x1,y1) of the shadow screen as changed, so
-// the window repaints it.
-void invalidate_rect(int x0, int y0, int x1, int y1);
-
-inline void invalidate_rect(Rect const& r)
-{
-    invalidate_rect(r.left, r.top, r.right, r.bottom);
-}
-
-// The client area's current size, which VDU 26 reads.
-void client_size(int32_t& width, int32_t& height);
 
 // Host internals shared by the window host, the headless host and the
 // interpreter thread.

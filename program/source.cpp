@@ -4,7 +4,11 @@
 #include "program/tokens.h"
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <sys/stat.h>
 
 namespace zub {
 
@@ -375,6 +379,46 @@ std::string list_program(uint8_t const* image, bool lower_case)
         text += '\n';
     }
     return text;
+}
+
+
+std::optional<std::vector<uint8_t>> read_whole_file(std::string const& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+bool is_source_name(std::string const& name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext)
+        c = char(std::tolower(uint8_t(c)));
+    return ext == ".bas";
+}
+
+std::optional<std::vector<uint8_t>> read_program_file(std::string const& name, bool lower_case, std::string& error)
+{
+    error.clear();
+    struct stat info;
+    if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    auto bytes = read_whole_file(name);
+    if (!bytes || !is_source_name(name))
+        return bytes;
+    std::string_view text(reinterpret_cast<char const*>(bytes->data()), bytes->size());
+    SourceResult result = tokenise_source(text, lower_case);
+    if (!result.ok) {
+        error = name + ":" + std::to_string(result.line) + ": " + result.message;
+        return std::nullopt;
+    }
+    return std::move(result.image);
 }
 
 }

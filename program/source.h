@@ -4,6 +4,7 @@
 // the same image.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,5 +38,17 @@ std::string list_line(uint8_t const* line, bool lower_case = false);
 // The text of the valid image at [image]: list_line of each line, each
 // ended by LF.
 std::string list_program(uint8_t const* image, bool lower_case = false);
+
+
+// Reads the whole file [name]; empty when it cannot be read.
+std::optional<std::vector<uint8_t>> read_whole_file(std::string const& name);
+
+// True when [name] ends in ".bas", in any case: a plain-text source.
+bool is_source_name(std::string const& name);
+
+// Reads the program file [name] as a program image: a source file is
+// tokenised. On failure returns empty and sets [error] to a message, or
+// leaves it empty when the file cannot be opened.
+std::optional<std::vector<uint8_t>> read_program_file(std::string const& name, bool lower_case, std::string& error);
 
 }

@@ -7,7 +7,7 @@
 // with the typographic characters at 128..159) or the OEM set of *EGA (code
 // page 437, with the line-drawing characters and the symbols of codes 1..31).
 
-#include "host/surface.h"
+#include "core/surface.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "screen/modes.h"
 
 #include "core/errors.h"
+#include "core/host.h"
 #include "core/memory.h"
-#include "host/surface.h"
-#include "host/window.h"
-#include "screen/palette.h"
+#include "core/palette.h"
+#include "core/surface.h"
 #include "screen/text_cursor.h"
 #include "screen/vdu.h"
 #include "values/evaluator.h"

@@ -1,8 +1,7 @@
 #include "screen/text_cursor.h"
 
-#include "host/keyboard.h"
-#include "host/surface.h"
-#include "host/window.h"
+#include "core/host.h"
+#include "core/surface.h"
 #include "screen/vdu.h"
 
 #include <algorithm>

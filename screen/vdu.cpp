@@ -1,10 +1,11 @@
 #include "screen/vdu.h"
 
-#include "host/surface.h"
-#include "host/window.h"
+#include "core/host.h"
+#include "core/surface.h"
 #include "screen/font.h"
 #include "screen/modes.h"
 #include "screen/text_cursor.h"
+#include "values/functions.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -561,6 +562,17 @@ void flush_output()
         done += size_t(n);
     }
     s_output_length = 0;
+}
+
+
+Packed fn_pos(uint8_t const*&)
+{
+    return pack_integer(int32_t(text_column()));
+}
+
+Packed fn_vpos(uint8_t const*&)
+{
+    return pack_integer(int32_t(text_row()));
 }
 
 }

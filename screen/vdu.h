@@ -9,7 +9,7 @@
 // VDU variable block, which programs read through @vdu%.
 
 #include "core/memory.h"
-#include "host/surface.h"
+#include "core/surface.h"
 
 #include <cstdint>
 

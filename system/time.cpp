@@ -1,6 +1,8 @@
 #include "system/time.h"
 
 #include "core/memory.h"
+#include "values/functions.h"
+#include "values/strings.h"
 
 #include <ctime>
 
@@ -65,6 +67,17 @@ void read_time_string(uint8_t out[TIME_STRING_LENGTH])
     two_digits(out + 19, local.tm_min);
     out[21] = ':';
     two_digits(out + 22, local.tm_sec);
+}
+
+Packed fn_time(uint8_t const*& p)
+{
+    if (*p == '$') {
+        ++p;
+        uint8_t* acc = string_accumulator();
+        read_time_string(acc);
+        return pack_string(StringRef { acc, TIME_STRING_LENGTH });
+    }
+    return pack_integer(read_time());
 }
 
 }

@@ -3,8 +3,8 @@
 // PAGE=, LOMEM=, HIMEM=.
 
 #include "core/errors.h"
+#include "core/host.h"
 #include "core/memory.h"
-#include "host/window.h"
 #include "program/tokens.h"
 #include "values/strings.h"
 #include "values/variables.h"

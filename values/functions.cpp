@@ -1,13 +1,10 @@
 #include "values/functions.h"
 
 #include "core/errors.h"
+#include "core/host.h"
 #include "core/memory.h"
-#include "engine/procedures.h"
-#include "host/keyboard.h"
-#include "program/tokens.h"
 #include "program/tokeniser.h"
-#include "screen/vdu.h"
-#include "system/time.h"
+#include "program/tokens.h"
 #include "values/mathfn.h"
 #include "values/numtext.h"
 #include "values/random.h"
@@ -102,22 +99,6 @@ Packed fn_not(uint8_t const*& p)
     return pack_integer(~eval_factor_integer(p));
 }
 
-Packed fn_time(uint8_t const*& p)
-{
-    if (*p == '$') {
-        ++p;
-        uint8_t* acc = string_accumulator();
-        read_time_string(acc);
-        return pack_string(StringRef { acc, TIME_STRING_LENGTH });
-    }
-    return pack_integer(read_time());
-}
-
-Packed fn_fn(uint8_t const*& p)
-{
-    return pack(call_function(p));
-}
-
 StringRef empty_string()
 {
     return StringRef { string_accumulator(), 0 };
@@ -162,17 +143,6 @@ Packed fn_usr(uint8_t const*& p)
 {
     eval_factor_integer(p);
     raise(Error::AddressOutOfRange);
-}
-
-// POS and VPOS: the text cursor's column and row in the text viewport.
-Packed fn_pos(uint8_t const*&)
-{
-    return pack_integer(int32_t(text_column()));
-}
-
-Packed fn_vpos(uint8_t const*&)
-{
-    return pack_integer(int32_t(text_row()));
 }
 
 Packed fn_rnd(uint8_t const*& p)

@@ -25,6 +25,15 @@ inline Packed eval_function(uint8_t token, uint8_t const*& p)
     return g_function_table[token - FIRST_FUNCTION_TOKEN](p);
 }
 
+// The functions whose work belongs to a floor above this one, each defined
+// by the module that owns it: FN in engine/procedures.cpp, TIME and TIME$ in
+// system/time.cpp, POS and VPOS (the text cursor's column and row in the
+// text viewport) in screen/vdu.cpp. [p] is just after the token.
+Packed fn_fn(uint8_t const*& p);
+Packed fn_time(uint8_t const*& p);
+Packed fn_pos(uint8_t const*& p);
+Packed fn_vpos(uint8_t const*& p);
+
 // REPORT$, with [p] after the REPORT token.
 Packed eval_report_string(uint8_t const*& p);
 

@@ -4,10 +4,10 @@
 // their algorithms.
 
 #include "core/errors.h"
+#include "tests/unit/check.h"
 #include "values/mathfn.h"
 #include "values/random.h"
 #include "values/real.h"
-#include "tests/unit/check.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // bit-serial reference implementations of the same rounding rule.
 
 #include "core/errors.h"
-#include "values/number.h"
 #include "tests/unit/check.h"
+#include "values/number.h"
 
 #include <algorithm>
 #include <cmath>

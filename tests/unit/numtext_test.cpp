@@ -2,8 +2,8 @@
 // the STR$ format rule and the number reader of VAL and INPUT.
 
 #include "core/errors.h"
-#include "values/numtext.h"
 #include "tests/unit/check.h"
+#include "values/numtext.h"
 
 #include <cmath>
 #include <cstdio>

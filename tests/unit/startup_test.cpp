@@ -1,6 +1,7 @@
 // The program trailer and the program file name rules.
 
 #include "host/startup.h"
+#include "program/source.h"
 #include "tests/unit/check.h"
 
 using namespace zub;

@@ -1,6 +1,6 @@
-#include "host/surface.h"
-#include "screen/palette.h"
 #include "check.h"
+#include "core/palette.h"
+#include "core/surface.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,13 +5,13 @@
 
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/palette.h"
+#include "core/surface.h"
 #include "host/keyboard.h"
 #include "host/snapshot.h"
-#include "host/surface.h"
 #include "host/window.h"
 #include "screen/font.h"
 #include "screen/modes.h"
-#include "screen/palette.h"
 #include "screen/vdu.h"
 
 #include <cstdio>

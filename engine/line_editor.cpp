@@ -1,9 +1,8 @@
-#include "host/line_editor.h"
+#include "engine/line_editor.h"
 
-#include "engine/interpreter.h"
+#include "core/host.h"
 #include "core/memory.h"
-#include "host/keyboard.h"
-#include "host/window.h"
+#include "engine/interpreter.h"
 #include "screen/text_cursor.h"
 #include "screen/vdu.h"
 

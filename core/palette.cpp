@@ -1,4 +1,4 @@
-#include "screen/palette.h"
+#include "core/palette.h"
 
 namespace zub {
 

@@ -1,4 +1,4 @@
-#include "host/surface.h"
+#include "core/surface.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 // Every operation clips to the clip rectangle, which never extends beyond
 // the pixels. Rectangles exclude their right and bottom edges.
 
-#include "screen/palette.h"
+#include "core/palette.h"
 
 #include <cstddef>
 #include <cstdint>

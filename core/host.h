@@ -1,0 +1,123 @@
+#pragma once
+// What the floors below the host ask of it: the window's redraws, caret and
+// size, memory commits, closing, and the keyboard. host/ implements these
+// (the window, the headless host and the keyboard module); everything else
+// reaches the host only through this header.
+
+#include "core/surface.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace zub {
+
+// The kind of host running: a real window, or the headless stand-in (keys
+// from standard input, text to standard output).
+enum class HostKind : uint8_t { Window, Headless };
+
+HostKind host_kind();
+
+// Requests of the interpreter thread. Outside a running host (unit tests)
+// they are carried out at once on the calling thread.
+
+// Commits interpreter memory up to [top] (sent, waits). Returns the new
+// committed top, or 0 on failure.
+uint32_t request_commit(uint32_t top);
+
+// Re-creates the caret from the VDU variables (sent, waits). The caret's
+// position follows text_x and text_y by itself; a refresh is needed after
+// cursor_start, cursor_end or CW change.
+void request_caret_refresh();
+
+// Resizes the window so that its client area is [width] x [height], its
+// top-left corner staying where it is (sent, waits). The client size that
+// VDU 26 reads follows.
+void request_resize(int32_t width, int32_t height);
+
+// Asks the window to destroy itself (posted).
+void request_close();
+
+// The client area's current size, which VDU 26 reads.
+void client_size(int32_t& width, int32_t& height);
+
+// Marks the rectangle [x0,y0)-[x1,y1) of the shadow screen as changed, so
+// the window repaints it.
+void invalidate_rect(int x0, int y0, int x1, int y1);
+
+inline void invalidate_rect(Rect const& r)
+{
+    invalidate_rect(r.left, r.top, r.right, r.bottom);
+}
+
+// Key codes of the editing and cursor keys.
+namespace key {
+constexpr uint8_t HOME = 130;
+constexpr uint8_t END = 131;
+constexpr uint8_t PAGE_UP = 132;
+constexpr uint8_t PAGE_DOWN = 133;
+constexpr uint8_t INSERT = 134;
+constexpr uint8_t DELETE = 135;
+constexpr uint8_t LEFT = 136;
+constexpr uint8_t RIGHT = 137;
+constexpr uint8_t DOWN = 138;
+constexpr uint8_t UP = 139;
+constexpr uint8_t WHEEL_TOWARDS = 140;
+constexpr uint8_t WHEEL_AWAY = 141;
+constexpr uint8_t F0 = 144;        // Fn is F0 + n
+constexpr uint8_t SHIFT_TAB = 155;
+constexpr uint8_t ESCAPE = 27;
+}
+
+// Empties the queue and cancels a function-key replay.
+void flush_key_queue();
+
+// Reads a character without waiting: the next character of a function-key
+// replay, else the next code of the queue with function-key replacement.
+std::optional<uint8_t> read_key();
+
+// Reads a character, waiting without a time limit (GET, GET$, the line
+// editor, the end of a run): sleeps 20 ms at a time and polls. Returns 27
+// when Escape is pending (the flag stays set for the interpreter's poll) or
+// quit has been requested. Headless, once standard input has ended and the
+// queue is empty, it acts as the Escape key: Escape becomes pending (unless
+// disabled) and 27 is returned.
+uint8_t wait_key();
+
+// INKEY(n): for n >= 0 the code read within n centiseconds, or -1; for
+// n < 0 TRUE (-1) when key -n is held down, else FALSE.
+int32_t inkey(int32_t n);
+
+// INKEY$(n): the character read, or empty. For n < 0 empty when key -n is
+// held down, else character 0.
+std::optional<uint8_t> inkey_character(int32_t n);
+
+// Headless: true once standard input has ended.
+bool input_ended();
+
+// True when the live key state can be read (the window host); headless no
+// key is ever down.
+bool keyboard_state_available();
+
+// The pause keys: Pause, or Shift and Ctrl together, held down.
+bool pause_keys_down();
+
+// Either Shift key held down.
+bool shift_down();
+
+// One poll of a wait on the interpreter thread (the pause keys, paged mode,
+// the waiting reads): runs the installed poll and returns true when the wait
+// is to end because Escape is pending or quit has been requested.
+bool poll_during_wait();
+
+// *KEY n [string]: sets function-key string n (error 251 "Bad key" for n of
+// 24 or more, 253 "Bad string" when the string is cut short).
+void key_command(uint8_t const* args);
+
+// *FX a [,] b: 15 empties the keyboard queue (b = 0 also silences the
+// sound), 21 with b = 0 empties it; others do nothing.
+void fx_command(uint8_t const* args);
+
+// *ESC [ON | OFF]: enables or disables the Escape key.
+void esc_command(uint8_t const* args);
+
+}
