@@ -9,6 +9,7 @@ namespace zub {
 alignas(4096) uint8_t g_variable_block[vb::SIZE];
 InterpreterMemory g_memory;
 uint32_t g_stack_pointer = 0;
+bool g_remember_text = true;
 
 namespace {
 

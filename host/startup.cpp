@@ -319,6 +319,9 @@ int startup(int argc, char** argv)
     char const* env = std::getenv("ZUBRUN_HEADLESS");
     if (env && std::strcmp(env, "1") == 0)
         headless = true;
+    char const* no_cache = std::getenv("ZUBRUN_NO_CACHE");
+    if (no_cache && std::strcmp(no_cache, "1") == 0)
+        g_remember_text = false;
     if (!headless && !display_available())
         headless = true;
 
