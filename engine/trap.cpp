@@ -78,7 +78,15 @@ void print_location(Location const& where)
 
 uint8_t const* error_routine(BasicError const& error)
 {
-    set_vb_word(vb::ERROR_MESSAGE, text_address(reinterpret_cast<uint8_t const*>(error.message)));
+    // Programs read the message through its 32-bit address: a message kept
+    // anywhere else is copied to a place of its own in the engine's data.
+    static char s_message[256];
+    char const* message = error.message;
+    if (reinterpret_cast<uintptr_t>(message) + sizeof s_message > PROGRAM_ADDRESS_LIMIT) [[unlikely]] {
+        std::strncpy(s_message, message, sizeof s_message - 1);
+        message = s_message;
+    }
+    set_vb_word(vb::ERROR_MESSAGE, program_address(message));
     uint32_t level = vb_word(vb::ERROR_LOCAL);
     g_stack_pointer = level != 0 ? level : vb_word(vb::HIMEM);
     g_variable_block[vb::ERR] = error.number;
