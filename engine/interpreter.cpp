@@ -12,6 +12,7 @@
 #include "engine/trap.h"
 #include "files/star.h"
 #include "program/tokens.h"
+#include "screen/graphics.h"
 #include "screen/modes.h"
 #include "screen/vdu.h"
 #include "system/time.h"
@@ -349,7 +350,7 @@ void exec_clear()
 void exec_line(uint8_t const*& p)
 {
     if (*p != token(Token::Input))
-        not_built();
+        return exec_line_drawing(p);
     ++p;
     skip_spaces(p);
     exec_input(p, true);
@@ -569,20 +570,21 @@ statement_start:
     ZUB_STATEMENT(Tint, exec_tint(p))
     ZUB_STATEMENT(Off, cursor_off())
 
-    case token(Token::Circle):
-    case token(Token::Ellipse):
-    case token(Token::Fill):
+    ZUB_STATEMENT(Circle, exec_circle(p))
+    ZUB_STATEMENT(Ellipse, exec_ellipse(p))
+    ZUB_STATEMENT(Fill, exec_fill(p))
+    ZUB_STATEMENT(Origin, exec_origin(p))
+    ZUB_STATEMENT(Rectangle, exec_rectangle(p))
+    ZUB_STATEMENT(Clg, exec_clg(p))
+    ZUB_STATEMENT(Draw, exec_draw(p))
+    ZUB_STATEMENT(Move, exec_move(p))
+    ZUB_STATEMENT(Plot, exec_plot(p))
+
     case token(Token::Mouse):
-    case token(Token::Origin):
-    case token(Token::Rectangle):
     case token(Token::Sys):
     case token(Token::PtrStatement):
     case token(Token::Sound):
-    case token(Token::Clg):
-    case token(Token::Draw):
     case token(Token::Envelope):
-    case token(Token::Move):
-    case token(Token::Plot):
         not_built();
 
     ZUB_STATEMENT(Mode, exec_mode(p))

@@ -3,6 +3,7 @@
 #include "core/host.h"
 #include "core/surface.h"
 #include "screen/font.h"
+#include "screen/graphics.h"
 #include "screen/modes.h"
 #include "screen/text_cursor.h"
 #include "values/functions.h"
@@ -290,7 +291,7 @@ void set_graphics_viewport(uint8_t const* p)
         paged_mode_off();
         break;
     case VduCode::ClearGraphics:
-        // FIXME: CLG comes with the graphics driver.
+        clear_graphics();
         break;
     case VduCode::TextColour:
         set_text_colour(p[0]);
@@ -317,7 +318,7 @@ void set_graphics_viewport(uint8_t const* p)
         set_graphics_viewport(p);
         break;
     case VduCode::Plot:
-        // FIXME: PLOT comes with the graphics driver.
+        plot(p[0], signed_16(p + 1), signed_16(p + 3));
         break;
     case VduCode::ResetViewports:
         reset_viewports(true);

@@ -421,7 +421,7 @@ Packed fn_sum(uint8_t const*& p)
     X("OPENUP", not_built)             \
     X("OPENOUT", not_built)            \
     X("PI", fn_pi)                     \
-    X("POINT(", not_built)             \
+    X("POINT(", fn_point)              \
     X("POS", fn_pos)                   \
     X("RAD", rad_function)             \
     X("RND", fn_rnd)                   \
@@ -488,11 +488,6 @@ Packed eval_dim_function(uint8_t const*& p)
     if (k == 0 || k > dimensions)
         raise(Error::BadSubscript);
     return pack_integer(int32_t(load_word(descriptor + 1 + 4 * (k - 1)) - 1));
-}
-
-Packed eval_tint_function(uint8_t const*& p)
-{
-    return not_built(p);
 }
 
 }

@@ -33,6 +33,10 @@ Packed fn_fn(uint8_t const*& p);
 Packed fn_time(uint8_t const*& p);
 Packed fn_pos(uint8_t const*& p);
 Packed fn_vpos(uint8_t const*& p);
+// POINT(x,y) and TINT(x,y) in screen/graphics.cpp: the logical colour
+// nearest the pixel at graphics point (x, y) and its 0x00BBGGRR value, -1
+// outside the graphics viewport.
+Packed fn_point(uint8_t const*& p);
 
 // REPORT$, with [p] after the REPORT token.
 Packed eval_report_string(uint8_t const*& p);
