@@ -13,6 +13,28 @@ namespace zub {
 
 Surface g_shadow_screen;
 
+namespace {
+
+// Sets [count] pixels from [p] to [value]: the row loop of every solid
+// fill, four pixels to a store where SSE2 is there.
+inline void fill_row(uint32_t* p, int32_t count, uint32_t value)
+{
+#if defined(__SSE2__)
+    __m128i v = _mm_set1_epi32(int32_t(value));
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), v);
+    }
+    for (; i < count; ++i)
+        p[i] = value;
+#else
+    std::fill_n(p, count, value);
+#endif
+}
+
+}
+
 Rect intersect(Rect a, Rect b)
 {
     Rect r { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom) };
@@ -39,7 +61,8 @@ bool Surface::create(int32_t width, int32_t height)
         return false;
     m_width = width;
     m_height = height;
-    std::fill_n(m_pixels, count, WHITE);
+    for (int32_t y = 0; y < height; ++y)
+        fill_row(row(y), width, WHITE);
     m_clip = bounds();
     m_text_colour = rgb(0, 0, 0);
     m_background_colour = rgb(255, 255, 255);
@@ -69,24 +92,6 @@ void Surface::set_pixel(int32_t x, int32_t y, Colour colour)
 }
 
 namespace {
-
-// Sets [count] pixels from [p] to [value]: the row loop of every solid
-// fill, four pixels to a store where SSE2 is there.
-inline void fill_row(uint32_t* p, int32_t count, uint32_t value)
-{
-#if defined(__SSE2__)
-    __m128i v = _mm_set1_epi32(int32_t(value));
-    int32_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), v);
-    }
-    for (; i < count; ++i)
-        p[i] = value;
-#else
-    std::fill_n(p, count, value);
-#endif
-}
 
 // Combines [count] pixels from [p] with [pen] by [mix]; one loop per common
 // mix so that none tests the mix per pixel.
