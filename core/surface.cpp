@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -235,26 +236,37 @@ void Surface::draw_line(Point from, Point to, Pen& pen)
     int64_t remainder = numerator - floor_div(numerator, denominator) * denominator;
     int64_t increment = 2 * minor_delta;
     uint32_t bit = uint32_t((phase + uint64_t(first)) % pattern.length);
-    for (int64_t i = first; i <= last; ++i) {
-        if (pattern.bits >> bit & 1) {
-            int64_t major = major0 + major_step * i;
-            int64_t x = x_major ? major : minor, y = x_major ? minor : major;
-            if (x >= m_clip.left && x < m_clip.right && y >= m_clip.top && y < m_clip.bottom) {
-                uint32_t* p = row(int32_t(y)) + x;
-                *p = mix_pixel(colour, *p, pen.mix);
+    Rect clip = m_clip;
+    // The step loop, made once for solid lines (no pattern to follow) and
+    // once for patterns, each with the store of the mix; the carry into
+    // the minor coordinate is taken without a branch.
+    auto walk = [&](auto solid, auto store) {
+        int64_t major = major0 + major_step * first;
+        for (int64_t i = first; i <= last; ++i, major += major_step) {
+            if (solid || (pattern.bits >> bit & 1)) {
+                int64_t x = x_major ? major : minor, y = x_major ? minor : major;
+                if (uint64_t(x - clip.left) < uint64_t(clip.width()) && uint64_t(y - clip.top) < uint64_t(clip.height()))
+                    store(row(int32_t(y)) + x);
             }
+            if (!solid && ++bit == pattern.length)
+                bit = 0;
+            remainder += increment;
+            int64_t carry = int64_t(remainder >= denominator) - int64_t(remainder < 0);
+            minor += carry;
+            remainder -= carry * denominator;
         }
-        if (++bit == pattern.length)
-            bit = 0;
-        remainder += increment;
-        if (remainder >= denominator) {
-            remainder -= denominator;
-            ++minor;
-        } else if (remainder < 0) {
-            remainder += denominator;
-            --minor;
-        }
-    }
+    };
+    auto run = [&](auto store) {
+        if (pattern.length == 1)
+            walk(std::true_type {}, store);
+        else
+            walk(std::false_type {}, store);
+    };
+    uint8_t mix = pen.mix;
+    if (mix == rop::COPY_PEN)
+        run([colour](uint32_t* p) { *p = colour; });
+    else
+        run([colour, mix](uint32_t* p) { *p = mix_pixel(colour, *p, mix); });
 }
 
 void Surface::fill_polygon(Point const* points, int count, Colour colour, uint8_t mix)

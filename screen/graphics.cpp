@@ -268,6 +268,17 @@ void plot(uint8_t k, int32_t x, int32_t y)
     s.reset_clip();
 }
 
+void set_graphics_viewport(uint8_t const* p)
+{
+    auto value = [p](int i) { return int32_t(int16_t(uint16_t(p[2 * i] | p[2 * i + 1] << 8))); };
+    Point bottom_left = absolute_point(value(0), value(1));
+    Point top_right = absolute_point(value(2), value(3));
+    int32_t left = bottom_left.x, bottom = bottom_left.y, right = top_right.x, top = top_right.y;
+    if (!(0 <= left && left <= right && right + 1 <= g_geometry.width && 0 <= top && top <= bottom && bottom + 1 <= g_geometry.height))
+        return;
+    g_graphics_viewport = { left, top, right + 1, bottom + 1 };
+}
+
 void clear_graphics()
 {
     if (teletext_mode())

@@ -19,6 +19,12 @@ namespace zub {
 // 16-bit value. Ignored in MODE 7.
 void plot(uint8_t k, int32_t x, int32_t y);
 
+// VDU 24, [p] the eight parameter bytes: the graphics viewport from the
+// absolute points (left, bottom) and (right, top), sign-extended 16-bit
+// values in graphics units; ignored unless it lies on the screen with left
+// <= right and top <= bottom.
+void set_graphics_viewport(uint8_t const* p);
+
 // VDU 16: the graphics viewport filled with the graphics background colour
 // by its action. Ignored in MODE 7.
 void clear_graphics();
