@@ -98,7 +98,7 @@ void plot_fill(uint8_t group, Point p0, Brush brush)
     Colour background = palette_index(v.gfx_bg_colour), foreground = palette_index(v.gfx_fg_colour);
     constexpr int32_t FAR = 32767;
     // The horizontal fills spread only within one dot row.
-    Rect band { -FAR, p0.y, FAR, p0.y + std::max(v.dot_height, 1) };
+    Rect band { -FAR, p0.y, FAR, clamp_pixel(int64_t(p0.y) + std::max(v.dot_height, 1)) };
     switch (group) {
     case 72:
         s.set_clip(intersect(band, g_graphics_viewport));
@@ -172,7 +172,7 @@ void draw_figure(uint8_t k, Point p2, Point p1, Point p0, Brush brush)
     }
     switch (group) {
     case 64: {
-        Rect dot { p0.x, p0.y, p0.x + v.dot_width, p0.y + v.dot_height };
+        Rect dot { p0.x, p0.y, clamp_pixel(int64_t(p0.x) + v.dot_width), clamp_pixel(int64_t(p0.y) + v.dot_height) };
         s.fill_rect_mix(dot, brush.colour, brush.mix);
         invalidate_drawn(dot);
         return;
