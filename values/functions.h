@@ -33,9 +33,8 @@ Packed fn_fn(uint8_t const*& p);
 Packed fn_time(uint8_t const*& p);
 Packed fn_pos(uint8_t const*& p);
 Packed fn_vpos(uint8_t const*& p);
-// POINT(x,y) and TINT(x,y) in screen/graphics.cpp: the logical colour
-// nearest the pixel at graphics point (x, y) and its 0x00BBGGRR value, -1
-// outside the graphics viewport.
+// POINT(x,y) in screen/graphics.cpp: the logical colour nearest the pixel
+// at graphics point (x, y), -1 outside the graphics viewport.
 Packed fn_point(uint8_t const*& p);
 
 // REPORT$, with [p] after the REPORT token.
@@ -44,7 +43,8 @@ Packed eval_report_string(uint8_t const*& p);
 // DIM( with [p] after the DIM token.
 Packed eval_dim_function(uint8_t const*& p);
 
-// TINT( with [p] after the TINT token.
+// TINT( with [p] after the TINT token, in screen/graphics.cpp: the pixel's
+// colour as 0x00BBGGRR, -1 outside the graphics viewport.
 Packed eval_tint_function(uint8_t const*& p);
 
 }
