@@ -84,9 +84,11 @@ void print_help()
         "  --pack PROGRAM -o APP   write an executable that runs PROGRAM\n"
         "  --help                  show this text\n"
         "  --version               show the version\n"
+        "  --                      end of the options: the next argument is the program\n"
         "\n"
         "The headless host is also used when ZUBRUN_HEADLESS=1 or when there is no\n"
-        "display.");
+        "display. ZUBRUN_NO_CACHE=1 runs without the engine's records of program\n"
+        "text (slower, the same results).");
 }
 
 // Tokenises or reads [name] for the tools, reporting failures on standard
