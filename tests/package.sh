@@ -13,6 +13,7 @@ if [ -z "$deb" ] || [ ! -f "$deb" ]; then
     exit 2
 fi
 deb="$(realpath "$deb")"
+echo "checking $deb"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
