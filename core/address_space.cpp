@@ -9,6 +9,7 @@ namespace {
 constexpr size_t MAX_RANGES = 64;
 ProgramRange s_ranges[MAX_RANGES];
 size_t s_range_count = 0;
+uint32_t s_generation = 0;
 
 // Places tried for a reservation when the kernel will not choose a low one
 // itself: every 256 MB from 256 MB up.
@@ -33,6 +34,8 @@ bool low_enough(void* p, size_t span)
 
 }
 
+WrittenSpan g_written_span;
+
 bool add_program_range(void const* start, size_t size, RangeAccess access)
 {
     uintptr_t first = reinterpret_cast<uintptr_t>(start);
@@ -44,6 +47,7 @@ bool add_program_range(void const* start, size_t size, RangeAccess access)
             return false;
     }
     s_ranges[s_range_count++] = { uint32_t(first), uint32_t(size), access };
+    ++s_generation;
     return true;
 }
 
@@ -53,6 +57,7 @@ void remove_program_range(void const* start)
     for (size_t i = 0; i < s_range_count; ++i) {
         if (s_ranges[i].start == first) {
             s_ranges[i] = s_ranges[--s_range_count];
+            ++s_generation;
             return;
         }
     }
@@ -72,6 +77,11 @@ ProgramRange const* added_program_ranges(size_t& count)
 {
     count = s_range_count;
     return s_ranges;
+}
+
+uint32_t program_ranges_generation()
+{
+    return s_generation;
 }
 
 void* reserve_low_address_space(size_t size, size_t alignment)

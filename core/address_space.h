@@ -90,6 +90,31 @@ struct ProgramRange {
 // memory are not among them).
 ProgramRange const* added_program_ranges(size_t& count);
 
+// Counts the changes made with add_program_range and remove_program_range,
+// so that a mirror of the address space sees at a glance that it is stale.
+uint32_t program_ranges_generation();
+
+// The span of program memory the engine itself has written since the
+// emulated processor last ran: code it translated from those bytes may be
+// stale (it notices its own writes, not the engine's). Every path that
+// writes program memory for a program (indirection, strings at an address,
+// the services machine code calls) notes its bytes here.
+struct WrittenSpan {
+    uintptr_t low = UINTPTR_MAX;
+    uintptr_t high = 0;
+};
+extern WrittenSpan g_written_span;
+
+// Notes that [size] bytes at [p] are being written.
+inline void note_program_write(void const* p, uint32_t size)
+{
+    uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    if (a < g_written_span.low)
+        g_written_span.low = a;
+    if (a + size > g_written_span.high)
+        g_written_span.high = a + size;
+}
+
 // Reserves [size] bytes of address space below PROGRAM_ADDRESS_LIMIT with no
 // access, starting on a multiple of [alignment] (a power of two, at least a
 // page). Returns null when no such place can be had.

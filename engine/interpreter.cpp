@@ -15,6 +15,8 @@
 #include "screen/graphics.h"
 #include "screen/modes.h"
 #include "screen/vdu.h"
+#include "system/call.h"
+#include "system/syscalls.h"
 #include "system/time.h"
 #include "values/chains.h"
 #include "values/evaluator.h"
@@ -147,8 +149,8 @@ uint8_t const* start_event(uint8_t const* p)
 // A statement the engine does not offer yet.
 [[noreturn, gnu::cold]] void not_built()
 {
-    // FIXME: graphics, colours, MODE, sound, channels, system calls and the
-    // assembler come in later issues.
+    // FIXME: graphics, colours, MODE, sound, channels and the assembler
+    // come in later issues.
     raise(Error::SyntaxError);
 }
 
@@ -295,35 +297,6 @@ void exec_trace(uint8_t const*& p)
         limit = uint16_t(n - 1);
     }
     set_vb_half(vb::TRACE, limit);
-}
-
-void exec_call(uint8_t const*& p)
-{
-    int32_t address = eval_integer(p);
-    // The parameter block in the input buffer: a count, then a kind byte and
-    // a 4-byte address per parameter.
-    uint8_t* block = address_of(vb_word(vb::INPUT_BUFFER));
-    uint32_t count = 0;
-    for (;;) {
-        skip_spaces(p);
-        if (*p != ',')
-            break;
-        ++p;
-        skip_spaces(p);
-        Lvalue lv = get_lvalue_or_create(p);
-        if (count < 51) {
-            uint8_t* entry = block + 1 + 5 * count;
-            entry[0] = lv.kind;
-            uint32_t where = text_address(lv.address);
-            std::memcpy(entry + 1, &where, 4);
-            ++count;
-        }
-    }
-    block[0] = uint8_t(count);
-    // FIXME: the os-routine entry points &FF00..&FFFF and machine code at
-    // 65536 and above come with the assembler.
-    (void)address;
-    raise(Error::AddressOutOfRange);
 }
 
 void exec_oscli(uint8_t const*& p)
@@ -564,6 +537,7 @@ statement_start:
     ZUB_STATEMENT(Chain, chain(p))
     ZUB_STATEMENT(Trace, exec_trace(p))
     ZUB_STATEMENT(Call, exec_call(p))
+    ZUB_STATEMENT(Sys, exec_sys(p))
     ZUB_STATEMENT(Oscli, exec_oscli(p))
     ZUB_STATEMENT(Quit, quit_interpreter())
     ZUB_STATEMENT(Wait)
@@ -581,7 +555,6 @@ statement_start:
     ZUB_STATEMENT(Plot, exec_plot(p))
 
     case token(Token::Mouse):
-    case token(Token::Sys):
     case token(Token::PtrStatement):
     case token(Token::Sound):
     case token(Token::Envelope):

@@ -381,6 +381,8 @@ uint8_t* indirection_address(uint32_t address, uint32_t size, bool write)
     if (address < 65536) [[unlikely]]
         raise(Error::AddressOutOfRange);
     uint8_t* p = host_pointer(address);
+    if (write)
+        note_program_write(p, size);
     uint32_t base = g_memory.base;
     uint32_t top = g_memory.committed_top.load(std::memory_order_relaxed);
     if (address - base < top - base && size <= top - address) [[likely]]
