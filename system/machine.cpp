@@ -436,6 +436,9 @@ void Machine::serve(uint32_t index)
     }
     for (size_t i = 0; i < 7; ++i)
         write_register(m_uc, ids[i], *fields[i]);
+    // A routine that wrote memory (RtlMoveMemory, osword) may have written
+    // over code translated in this very run.
+    drop_stale_code();
 }
 
 void Machine::raise_fault()
