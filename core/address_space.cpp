@@ -34,7 +34,43 @@ bool low_enough(void* p, size_t span)
 
 }
 
-WrittenSpan g_written_span;
+WrittenPages g_written_pages;
+
+uint8_t* note_program_write_slow(uint8_t* p, uint32_t size)
+{
+    if (size == 0)
+        return p;
+    uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    WrittenPages& w = g_written_pages;
+    uintptr_t first = address >> WRITTEN_PAGE_SHIFT;
+    uintptr_t last = (address + size - 1) >> WRITTEN_PAGE_SHIFT;
+    if (w.last != last) {
+        w.before = w.last;
+        w.last = last;
+    }
+    for (uintptr_t page = first; page <= last; ++page) {
+        bool listed = false;
+        for (uint32_t i = w.count; i-- > 0;) {
+            if (w.pages[i] == page) {
+                listed = true;
+                break;
+            }
+        }
+        if (listed)
+            continue;
+        if (w.count < MAX_WRITTEN_PAGES && last - first < MAX_WRITTEN_PAGES) {
+            w.pages[w.count++] = page;
+            continue;
+        }
+        // Too many pages: the rest of this write goes into the span.
+        if (page < w.low)
+            w.low = page;
+        if (last + 1 > w.high)
+            w.high = last + 1;
+        return p;
+    }
+    return p;
+}
 
 bool add_program_range(void const* start, size_t size, RangeAccess access)
 {

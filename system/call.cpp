@@ -72,8 +72,10 @@ void exec_call(uint8_t const*& p)
             ++count;
         }
     }
+    // The block is not noted as a program write: the workspace is the
+    // engine's own scratch space, rewritten unnoted by every string
+    // operation, and holds no code.
     block[0] = uint8_t(count);
-    note_program_write(block, 1 + 5 * count);
     call_address(address);
 }
 

@@ -106,6 +106,7 @@ private:
     void sync_mappings();
     void remap_added_ranges();
     void drop_stale_code();
+    void drop_translations(uint64_t first, uint64_t last);
     void serve(uint32_t index);
     void fail(FaultKind kind, uint32_t address);
     [[noreturn]] void raise_fault();
@@ -202,16 +203,24 @@ void Machine::remap_added_ranges()
 
 // Drops the translations of every mapped page the engine wrote since the
 // last run. A page the emulator has not translated costs about half a
-// microsecond; the span is usually a page or two of a DIM block.
+// microsecond; one it has, the few microseconds of translating its code
+// again when it runs.
 void Machine::drop_stale_code()
 {
-    uintptr_t low = g_written_span.low;
-    uintptr_t high = g_written_span.high;
-    if (low >= high) [[likely]]
+    WrittenPages& w = g_written_pages;
+    if (w.count == 0 && w.low >= w.high) [[likely]]
         return;
-    g_written_span = WrittenSpan {};
-    uint64_t first = page_down(low);
-    uint64_t last = high > PROGRAM_ADDRESS_LIMIT ? PROGRAM_ADDRESS_LIMIT : page_up(high);
+    for (uint32_t i = 0; i < w.count; ++i)
+        drop_translations(uint64_t(w.pages[i]) << WRITTEN_PAGE_SHIFT, uint64_t(w.pages[i] + 1) << WRITTEN_PAGE_SHIFT);
+    if (w.low < w.high)
+        drop_translations(uint64_t(w.low) << WRITTEN_PAGE_SHIFT, uint64_t(w.high) << WRITTEN_PAGE_SHIFT);
+    w = WrittenPages {};
+}
+
+// Drops the translations of the mapped pages from [first] to [last]
+// (exclusive); the emulator must not be asked about unmapped ones.
+void Machine::drop_translations(uint64_t first, uint64_t last)
+{
     for (size_t i = 0; i < m_mapping_count; ++i) {
         Mapping const& m = m_mappings[i];
         uint64_t begin = first > m.start ? first : m.start;

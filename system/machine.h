@@ -15,7 +15,7 @@
 // One processor serves the whole run; it is made on first use. A call is
 // one run of the emulator. The emulator notices the code's own writes into
 // translated code, not the engine's: before a run the translations of the
-// bytes the engine wrote since the last one are dropped (g_written_span).
+// bytes the engine wrote since the last one are dropped (g_written_pages).
 
 #include <cstdint>
 
