@@ -15,3 +15,8 @@ code%?6=0 : PRINT ~USR(code%)
 REM code the code itself changes: MOV BYTE [code%+1],9 then the same routine
 code%?20=&C6 : code%?21=&05 : code%!22=code%+1 : code%?26=9 : code%?27=&EB : code%?28=-29
 PRINT ~USR(code%+20)
+REM a change after writes to more pages than are listed one by one
+DIM big% 200000
+code%?5=&C3 : code%!1=76 : PRINT USR(code%)
+FOR I%=0 TO 40 : big%?(I%*4096+8192)=I% : NEXT : code%!1=77 : PRINT USR(code%)
+FOR I%=0 TO 40 : big%?(I%*4096+8193)=I% : NEXT : $(big%+100)=STRING$(200,"x") : code%!1=78 : PRINT USR(code%)
