@@ -526,7 +526,8 @@ uint32_t Machine::run(uint32_t address, MachineRegisters const& registers, Stack
         words[2] = 0xFFFFFFFF;
         count = 3;
     } else {
-        std::memcpy(words + 1, arguments, 4 * SYSTEM_CALL_WORDS);
+        for (uint32_t i = 0; i < SYSTEM_CALL_WORDS; ++i)
+            words[1 + i] = arguments ? arguments[i] : 0;
         count = 1 + SYSTEM_CALL_WORDS;
     }
     uint32_t esp = m_stack_top - 4 * count;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <sys/mman.h>
 
 namespace zub {
 
@@ -138,6 +139,52 @@ TEST(routine_writes_over_translated_code)
     put_word(p, uint32_t(routine - (p + 4)));
     put(p, { 0xC3 });
     CHECK_EQ(run(code), 2u);
+}
+
+TEST(read_only_range)
+{
+    // A range added after the processor was made is mapped before the next
+    // run, read-only as it was added.
+    uint8_t* page = static_cast<uint8_t*>(reserve_low_address_space(4096, 4096));
+    CHECK(page != nullptr);
+    mprotect(page, 4096, PROT_READ | PROT_WRITE);
+    page[16] = 42;
+    mprotect(page, 4096, PROT_READ);
+    CHECK(add_program_range(page, 4096, RangeAccess::ReadOnly));
+    uint8_t* code = code_area();
+    uint8_t* p = code;
+    put(p, { 0xA1 }); // MOV EAX,[page+16] : RET
+    put_word(p, program_address(page + 16));
+    put(p, { 0xC3 });
+    CHECK_EQ(run(code), 42u);
+    p = code;
+    put(p, { 0xA3 }); // MOV [page+16],EAX : RET
+    put_word(p, program_address(page + 16));
+    put(p, { 0xC3 });
+    std::string message;
+    try {
+        run(code);
+    } catch (BasicError const& e) {
+        message = std::to_string(e.number) + " " + e.message;
+    }
+    CHECK_EQ(message, "8 Machine code wrote to read-only memory at &" + [&] {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%08X", program_address(page + 16));
+        return std::string(hex);
+    }());
+    CHECK_EQ(page[16], 42);
+    remove_program_range(page);
+    p = code;
+    put(p, { 0xA1 });
+    put_word(p, program_address(page + 16));
+    put(p, { 0xC3 });
+    int number = -1;
+    try {
+        run(code);
+    } catch (BasicError const& e) {
+        number = e.number;
+    }
+    CHECK_EQ(number, 8);
 }
 
 ZUB_TEST_MAIN
