@@ -670,4 +670,18 @@ inline int compare(Packed a, Packed b)
     return a_larger != a_negative ? 1 : -1;
 }
 
+// compare() in register form, where an operand of either form is compared
+// without being packed as a real first.
+inline constexpr int compare(Unpacked a, Unpacked b)
+{
+    if (a.sign != b.sign)
+        return a.sign ? -1 : 1;
+    if (a.exponent == b.exponent && a.mantissa == b.mantissa)
+        return 0;
+    // Same sign: exponent, then mantissa; ZERO has the smallest exponent.
+    // Negative values compare the other way round.
+    bool a_larger = a.exponent != b.exponent ? a.exponent > b.exponent : a.mantissa > b.mantissa;
+    return a_larger != (a.sign != 0) ? 1 : -1;
+}
+
 }
