@@ -12,9 +12,10 @@
 //
 // What stays here is only what measured faster than the compiler's code for
 // the plain C++ on x86-64: the rounding, the subtraction of an aligned
-// mantissa, the in-range product, the 64-by-32-bit division and the
-// polynomial sequence. The instruction sequences work on 32-bit registers,
-// whose writes clear the upper halves, and address memory only with 64-bit
+// mantissa, the in-range product, the 64-by-32-bit division, the polynomial
+// sequence, and the square root and the truncation of a double without the
+// library's checks. The instruction sequences work on 32-bit registers,
+// whose writes clear the upper halves, and form addresses only from 64-bit
 // registers.
 
 #include <cmath>
