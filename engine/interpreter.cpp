@@ -16,6 +16,7 @@
 #include "screen/modes.h"
 #include "screen/vdu.h"
 #include "system/call.h"
+#include "system/sound.h"
 #include "system/syscalls.h"
 #include "system/time.h"
 #include "values/chains.h"
@@ -556,10 +557,10 @@ statement_start:
 
     case token(Token::Mouse):
     case token(Token::PtrStatement):
-    case token(Token::Sound):
-    case token(Token::Envelope):
         not_built();
 
+    ZUB_STATEMENT(Sound, exec_sound(p))
+    ZUB_STATEMENT(Envelope, exec_envelope(p))
     ZUB_STATEMENT(Mode, exec_mode(p))
     ZUB_STATEMENT(Colour, exec_colour(p))
     ZUB_STATEMENT(Gcol, exec_gcol(p))
@@ -701,8 +702,8 @@ void run_off_end(uint8_t const* line)
 void escape_error()
 {
     clear_host_flags(host_flag::ESCAPE);
-    // FIXME: silence the sound channels and close an exec file once sound
-    // and *EXEC exist.
+    silence_all_sound();
+    // FIXME: close an exec file once *EXEC exists.
     flush_key_queue();
     raise(Error::Escape);
 }
