@@ -386,7 +386,7 @@ Packed fn_sum(uint8_t const*& p)
     X("HIMEM", fn_himem)               \
     X("ABS", abs_function)             \
     X("ACS", acs_function)             \
-    X("ADVAL", not_built)              \
+    X("ADVAL", fn_adval)               \
     X("ASC", fn_asc)                   \
     X("ASN", asn_function)             \
     X("ATN", atn_function)             \

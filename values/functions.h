@@ -39,6 +39,10 @@ Packed fn_vpos(uint8_t const*& p);
 // at graphics point (x, y), -1 outside the graphics viewport.
 Packed fn_point(uint8_t const*& p);
 
+// ADVAL in host/events.cpp: the joystick, and the free space of the keyboard
+// and sound queues.
+Packed fn_adval(uint8_t const*& p);
+
 // REPORT$, with [p] after the REPORT token.
 Packed eval_report_string(uint8_t const*& p);
 
