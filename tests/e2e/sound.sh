@@ -90,7 +90,8 @@ check "sustain is loud" 'a > 0.2' "$full"
 check "release falls" 'a < 0.8 * b && a > 0' "$falling" "$full"
 check "release ends in silence" 'a == 0' "$after"
 
-# Sync: a note with sync count 1 waits for a partner; both start in the
+# Sync: a note with sync count 1 waits for a partner (about six periods
+# here, at least four however loaded the machine); both start in the
 # buffer period after the second SOUND.
 play sync <<'EOF'
 SOUND &101,-15,200,10
@@ -100,7 +101,7 @@ T%=TIME+80:REPEAT UNTIL TIME>T%
 EOF
 sox sync.wav sync-trimmed.wav silence 1 1s 0.5%
 onset=$(($(samples sync.wav) - $(samples sync-trimmed.wav)))
-check "sync note waits" 'a >= 0.25 * 22050' "$onset"
+check "sync note waits" 'a >= 4 * 1100' "$onset"
 check "sync starts at a buffer period" 'a % 1100 == 0' "$onset"
 for band in "1108 100h" "110 30h"; do
     first="$(stat sync.wav "${onset}s" 1100s 'RMS *amp' bandpass $band)"

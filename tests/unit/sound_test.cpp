@@ -179,6 +179,21 @@ TEST(queue_of_four)
     CHECK_EQ(g_variable_block[sound_vb::AMPLITUDE + 2], 0);
 }
 
+TEST(endless_note)
+{
+    fresh_memory();
+    sound("1,-15,100,255");
+    sound("1,-15,136,1");
+    for (int i = 0; i < 300; ++i)
+        next_buffer();
+    CHECK_EQ(g_variable_block[sound_vb::PITCH + 1], 100);
+    CHECK_EQ(sound_queue_free(1), 8);
+    // Only a flush replaces it.
+    sound("&11,-15,136,1");
+    next_buffer();
+    CHECK_EQ(g_variable_block[sound_vb::PITCH + 1], 136);
+}
+
 TEST(envelope_attack_and_release)
 {
     fresh_memory();
