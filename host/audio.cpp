@@ -33,6 +33,7 @@ std::atomic<Request> s_request { Request::None };
 // the buffers a wave device hands back: when the callback has taken all of
 // one buffer period, the next is computed.
 SDL_AudioDeviceID s_device = 0;
+bool s_audio_initialised = false;
 uint8_t s_device_buffer[BUFFER_SAMPLES];
 uint32_t s_device_position = BUFFER_SAMPLES;
 
@@ -62,8 +63,11 @@ void SDLCALL device_callback(void*, Uint8* stream, int length)
 
 bool open_device()
 {
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return false;
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return false;
+        s_audio_initialised = true;
+    }
     SDL_AudioSpec want {}, have {};
     want.freq = SAMPLE_RATE;
     want.format = AUDIO_U8;
@@ -200,6 +204,9 @@ bool finish_audio()
     if (!s_configured.exchange(false))
         return true;
     close_device();
+    if (s_audio_initialised)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s_audio_initialised = false;
     {
         std::lock_guard lock(s_timer_mutex);
         s_running = false;

@@ -124,6 +124,17 @@ check "the fifth note waits for room" 'a >= 20 && a <= 60' "$(sed -n 2p queue.ou
 check "five notes play" 'a >= 434 && a <= 446' "$(peak queue.wav 0.05 0.7)"
 check "the fifth note plays" 'a >= 256 && a <= 268' "$(peak queue.wav 0.82 0.15)"
 
+# The file keeps time: the quiet between two notes is in it.
+play gap <<'EOF'
+SOUND 1,-15,136,4
+T%=TIME+50:REPEAT UNTIL TIME>T%
+SOUND 1,-15,100,4
+T%=TIME+40:REPEAT UNTIL TIME>T%
+EOF
+check "gap: the first note" 'a >= 434 && a <= 446' "$(peak gap.wav 0.02 0.15)"
+check "gap: quiet between" 'a == 0' "$(stat gap.wav 0.22 0.2 'Maximum delta')"
+check "gap: the second note after half a second" 'a >= 256 && a <= 268' "$(peak gap.wav 0.58 0.12)"
+
 # SOUND OFF stops the sound: the file ends with it.
 play off <<'EOF'
 SOUND 1,-15,100,255
