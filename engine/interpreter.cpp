@@ -10,6 +10,7 @@
 #include "engine/stack.h"
 #include "engine/statics.h"
 #include "engine/trap.h"
+#include "files/channels.h"
 #include "files/star.h"
 #include "program/tokens.h"
 #include "screen/graphics.h"
@@ -195,6 +196,7 @@ void print_bad_program()
     g_stack_pointer = vb_word(vb::HIMEM);
     if (host_flags() & host_flag::ESCAPE)
         escape_error();
+    close_every_channel();
     output_byte('>');
     reset_output_state();
     send_vdu_23_1(0);
@@ -205,15 +207,15 @@ void print_bad_program()
 
 void close_all_channels()
 {
-    // FIXME: CLOSE#0 once file channels exist.
+    close_channel(0);
 }
 
 // The interpreter's own shutdown on quit.
 void shut_down()
 {
-    // FIXME: stop spooling and exec input, finish a print job and release
-    // the printer font, screen font and clip region once those exist.
-    close_all_channels();
+    // FIXME: finish a print job and release the printer font, screen font
+    // and clip region once those exist.
+    close_every_channel();
     flush_output();
 }
 
@@ -518,6 +520,7 @@ statement_start:
     ZUB_STATEMENT(Cls, exec_cls(p))
     ZUB_STATEMENT(Bput, exec_bput(p))
     ZUB_STATEMENT(Close, exec_close(p))
+    ZUB_STATEMENT(PtrStatement, exec_ptr_assign(p))
 
     case token(Token::Proc): {
         // The name follows the token directly: no spaces are skipped.
@@ -556,7 +559,6 @@ statement_start:
     ZUB_STATEMENT(Plot, exec_plot(p))
 
     case token(Token::Mouse):
-    case token(Token::PtrStatement):
         not_built();
 
     ZUB_STATEMENT(Sound, exec_sound(p))
@@ -703,8 +705,8 @@ void escape_error()
 {
     clear_host_flags(host_flag::ESCAPE);
     silence_all_sound();
-    // FIXME: close an exec file once *EXEC exists.
     flush_key_queue();
+    close_exec_channel();
     raise(Error::Escape);
 }
 
@@ -780,6 +782,7 @@ void interpreter_entry(uint32_t base, uint32_t page, uint32_t committed_top, boo
     set_vb_word(vb::KEY_QUEUE, base + workspace::KEY_QUEUE);
     set_vb_word(vb::EVENT_QUEUE, base + workspace::EVENT_QUEUE);
     vdu_initialise();
+    initialise_channels();
 
     set_vb_word(vb::PAGE, page);
     set_vb_word(vb::CURRENT, page);

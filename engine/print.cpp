@@ -8,10 +8,12 @@
 #include "engine/output.h"
 #include "engine/stack.h"
 #include "engine/trap.h"
+#include "files/channels.h"
 #include "program/tokens.h"
 #include "screen/vdu.h"
 #include "values/evaluator.h"
 #include "values/numtext.h"
+#include "values/strings.h"
 #include "values/variables.h"
 
 #include <cstring>
@@ -41,13 +43,6 @@ uint8_t* input_buffer()
 int32_t channel_operand(uint8_t const*& p)
 {
     return eval_factor_integer(p);
-}
-
-// FIXME: file and serial channels do not exist yet, so no channel is open
-// and every transfer names an empty slot.
-[[noreturn]] void no_such_channel()
-{
-    raise(Error::InvalidChannel);
 }
 
 // TAB( after its token: TAB(x) pads or breaks to column x, TAB(x,y) moves
@@ -149,16 +144,65 @@ Lvalue item_target(uint8_t const*& p)
     return lv;
 }
 
-void print_to_channel(uint8_t const*& p)
+void put_bytes(int32_t channel, uint8_t const* bytes, uint32_t length)
 {
-    channel_operand(p);
-    no_such_channel();
+    for (uint32_t i = 0; i < length; ++i)
+        channel_put(channel, bytes[i]);
 }
 
+// PRINT#: each item after a "," is written as a record, a Number as its 5
+// memory bytes, a string as its bytes and CR.
+void print_to_channel(uint8_t const*& p)
+{
+    int32_t channel = channel_operand(p);
+    for (;;) {
+        skip_spaces(p);
+        if (*p != ',')
+            return;
+        ++p;
+        Value v = eval_expression(p);
+        if (v.is_string) {
+            put_bytes(channel, v.string.text, v.string.length);
+            channel_put(channel, CR);
+        } else {
+            uint8_t bytes[5];
+            store_number(bytes, v.number);
+            put_bytes(channel, bytes, 5);
+        }
+    }
+}
+
+// INPUT# and READ#: each variable after a "," reads a record of its type.
 void input_from_channel(uint8_t const*& p)
 {
-    channel_operand(p);
-    no_such_channel();
+    int32_t channel = channel_operand(p);
+    for (;;) {
+        skip_spaces(p);
+        if (*p != ',')
+            return;
+        ++p;
+        skip_spaces(p);
+        Lvalue target = item_target(p);
+        if (is_string_kind(target.kind)) {
+            // A string ends at its CR or at the end of the file; a longer
+            // run of bytes gives its first 255, the rest the next string.
+            uint8_t text[MAX_STRING];
+            uint32_t length = 0;
+            while (length < MAX_STRING) {
+                bool at_end;
+                uint8_t c = channel_get(channel, at_end);
+                if (c == CR || at_end)
+                    break;
+                text[length++] = c;
+            }
+            store_string(target, StringRef { text, length });
+        } else {
+            uint8_t bytes[5];
+            for (uint8_t& b : bytes)
+                b = channel_get(channel);
+            store_number(target, load_number(bytes));
+        }
+    }
 }
 
 // The DATA pointer for a search that starts at [line]: the DATA token of the
@@ -446,13 +490,23 @@ void exec_bput(uint8_t const*& p)
     if (*p != '#')
         raise(Error::MissingHash);
     ++p;
-    channel_operand(p);
+    int32_t channel = channel_operand(p);
     skip_spaces(p);
     if (*p != ',')
         raise(Error::MissingComma);
     ++p;
-    eval_expression(p);
-    no_such_channel();
+    Value v = eval_expression(p);
+    if (!v.is_string) {
+        channel_put(channel, uint8_t(integer_of(pack(v))));
+        return;
+    }
+    put_bytes(channel, v.string.text, v.string.length);
+    skip_spaces(p);
+    if (*p == ';') {
+        ++p;
+        return;
+    }
+    channel_put(channel, 10);
 }
 
 void exec_close(uint8_t const*& p)
@@ -460,9 +514,7 @@ void exec_close(uint8_t const*& p)
     if (*p != '#')
         raise(Error::MissingHash);
     ++p;
-    // Channel 0 closes all channels, which succeeds with none open.
-    if (channel_operand(p) != 0)
-        no_such_channel();
+    close_channel(channel_operand(p));
 }
 
 }

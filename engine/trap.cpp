@@ -4,6 +4,7 @@
 #include "engine/interpreter.h"
 #include "engine/output.h"
 #include "engine/stack.h"
+#include "files/channels.h"
 #include "program/tokens.h"
 #include "values/evaluator.h"
 
@@ -103,8 +104,8 @@ uint8_t const* error_routine(BasicError const& error)
     output_newline();
     output_listed(error.message);
     print_location(where);
-    // FIXME: close all channels (CLOSE#0) unless the current statement lies
-    // below PAGE, once file channels exist.
+    if (vb_word(vb::CURRENT) >= vb_word(vb::PAGE))
+        close_channel(0);
     output_newline();
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "engine/interpreter.h"
 #include "engine/output.h"
 #include "engine/trap.h"
+#include "files/file_error.h"
 #include "screen/modes.h"
 #include "screen/vdu.h"
 
@@ -116,35 +117,6 @@ std::string read_name(uint8_t const*& p)
     return name;
 }
 
-// Raises the file error for the system error [code].
-[[noreturn]] void raise_file_error(int code)
-{
-    switch (code) {
-    case ENOENT:
-        raise(Error::FileNotFound);
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        raise(Error::BadDirectory);
-    case EMFILE:
-    case ENFILE:
-        raise(Error::TooManyOpenFiles);
-    case EACCES:
-    case EPERM:
-    case EBUSY:
-        raise(Error::AccessDenied);
-    case EROFS:
-        raise(Error::DiskReadOnly);
-    case EEXIST:
-        raise(Error::FileExists);
-    case ENOSPC:
-        raise(Error::DiskFull);
-    case EIO:
-        raise(Error::DiskFault);
-    default:
-        raise(Error::UnknownError);
-    }
-}
-
 // The handlers.
 
 void star_quit(uint8_t const*)
@@ -180,6 +152,7 @@ void star_input(uint8_t const* args)
 void star_output(uint8_t const* args)
 {
     s_output_channel = uint8_t(read_decimal(args) & 15);
+    set_output_channel(s_output_channel);
 }
 
 void star_lowercase(uint8_t const* args)
@@ -381,6 +354,7 @@ void cancel_redirection()
 {
     s_output_channel = 0;
     s_input_channel = 0;
+    set_output_channel(0);
 }
 
 uint8_t translate_escape(uint8_t const*& p, uint8_t const* end)

@@ -1,6 +1,8 @@
 #include "host/keyboard.h"
 
 #include "core/memory.h"
+#include "files/channels.h"
+#include "files/star.h"
 #include "screen/vdu.h"
 
 #include <atomic>
@@ -134,7 +136,8 @@ std::optional<uint8_t> take_key()
 
 std::optional<uint8_t> read_key()
 {
-    // FIXME: the *INPUT channel comes first once channels exist.
+    if (uint8_t channel = input_channel())
+        return channel_get(channel);
     uint8_t& count = g_variable_block[vb::REPLAY_COUNT];
     if (count) {
         uint32_t pointer = vb_word(vb::REPLAY_POINTER);
@@ -150,7 +153,8 @@ std::optional<uint8_t> read_key()
 
 uint8_t wait_key()
 {
-    // FIXME: an open *EXEC channel is read first once channels exist.
+    if (auto byte = read_exec_byte())
+        return *byte;
     flush_output();
     for (;;) {
         if (auto code = read_key())

@@ -2,6 +2,7 @@
 
 #include "core/host.h"
 #include "core/surface.h"
+#include "files/channels.h"
 #include "screen/font.h"
 #include "screen/graphics.h"
 #include "screen/modes.h"
@@ -101,9 +102,9 @@ void emit(char c)
         flush_output();
 }
 
-// FIXME: the byte goes to file channel [channel] once channels exist.
 void write_to_channel(uint8_t channel, uint8_t byte)
 {
+    channel_put(channel, byte);
 }
 
 // Records [code] in the character map cell under pixel ([x], [y]).

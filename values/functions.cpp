@@ -119,7 +119,7 @@ Packed fn_get(uint8_t const*&)
 Packed fn_get_string(uint8_t const*& p)
 {
     if (*p == '#')
-        return not_built(p);
+        return fn_get_string_channel(p);
     return pack_string(one_character(wait_key()));
 }
 
@@ -378,8 +378,8 @@ Packed fn_sum(uint8_t const*& p)
 // header.
 #define ZUB_FUNCTION_TABLE(X)          \
     X("line number", fn_line_number)   \
-    X("OPENIN", not_built)             \
-    X("PTR", not_built)                \
+    X("OPENIN", fn_openin)             \
+    X("PTR", fn_ptr)                   \
     X("PAGE", fn_page)                 \
     X("TIME", fn_time)                 \
     X("LOMEM", fn_lomem)               \
@@ -390,7 +390,7 @@ Packed fn_sum(uint8_t const*& p)
     X("ASC", fn_asc)                   \
     X("ASN", asn_function)             \
     X("ATN", atn_function)             \
-    X("BGET", not_built)               \
+    X("BGET", fn_bget)                 \
     X("COS", cos_function)             \
     X("COUNT", fn_count)               \
     X("DEG", deg_function)             \
@@ -398,7 +398,7 @@ Packed fn_sum(uint8_t const*& p)
     X("ERR", fn_err)                   \
     X("EVAL", fn_eval)                 \
     X("EXP", exp_function)             \
-    X("EXT", not_built)                \
+    X("EXT", fn_ext)                   \
     X("FALSE", fn_false)               \
     X("FN", fn_fn)                     \
     X("GET", fn_get)                   \
@@ -409,8 +409,8 @@ Packed fn_sum(uint8_t const*& p)
     X("LN", ln_function)               \
     X("LOG", log_function)             \
     X("NOT", fn_not)                   \
-    X("OPENUP", not_built)             \
-    X("OPENOUT", not_built)            \
+    X("OPENUP", fn_openup)             \
+    X("OPENOUT", fn_openout)           \
     X("PI", fn_pi)                     \
     X("POINT(", fn_point)              \
     X("POS", fn_pos)                   \
@@ -433,7 +433,7 @@ Packed fn_sum(uint8_t const*& p)
     X("RIGHT$(", fn_right)             \
     X("STR$", fn_str)                  \
     X("STRING$(", fn_string)           \
-    X("EOF", not_built)                \
+    X("EOF", fn_eof)                   \
     X("SUM", fn_sum)
 
 FunctionHandler const g_function_table[] = {

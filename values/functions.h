@@ -43,6 +43,17 @@ Packed fn_point(uint8_t const*& p);
 // and sound queues.
 Packed fn_adval(uint8_t const*& p);
 
+// The channel functions, in files/channels.cpp: OPENIN, OPENOUT and OPENUP
+// with [p] at their name, BGET#, PTR#, EXT#, EOF# and GET$# at the "#".
+Packed fn_openin(uint8_t const*& p);
+Packed fn_openout(uint8_t const*& p);
+Packed fn_openup(uint8_t const*& p);
+Packed fn_bget(uint8_t const*& p);
+Packed fn_ptr(uint8_t const*& p);
+Packed fn_ext(uint8_t const*& p);
+Packed fn_eof(uint8_t const*& p);
+Packed fn_get_string_channel(uint8_t const*& p);
+
 // REPORT$, with [p] after the REPORT token.
 Packed eval_report_string(uint8_t const*& p);
 
