@@ -252,9 +252,9 @@ int32_t free_slot(int32_t first, int32_t last)
     return 0;
 }
 
-// The open-file dialog for an empty name: the chosen file's name, raising
-// "Escape" when it is cancelled or no dialog can be shown.
-std::string choose_file()
+}
+
+std::string choose_file_name()
 {
     if (host_kind() != HostKind::Window)
         raise(Error::Escape);
@@ -290,6 +290,8 @@ std::string choose_file()
         raise(Error::Escape);
     return chosen;
 }
+
+namespace {
 
 // True when another channel holds the file [st] open for writing: a file
 // open for writing is shared with readers only, as two buffers writing one
@@ -409,10 +411,19 @@ std::string open_name(StringRef text, bool* appended)
 
 std::string host_path(std::string const& name)
 {
-    std::string path = name;
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
+    // A name ending in a dot asks for no extension: the dot is not part of
+    // the file's name ("README." is README).
+    std::string path;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = name[i] == '\\' ? '/' : name[i];
+        if (c == '.' && (i + 1 == name.size() || name[i + 1] == '/' || name[i + 1] == '\\')) {
+            size_t start = path.find_last_of('/');
+            start = start == std::string::npos ? 0 : start + 1;
+            if (path.find_first_not_of('.', start) != std::string::npos)
+                continue;
+        }
+        path += c;
+    }
     struct stat st;
     if (path.empty() || lstat(path.c_str(), &st) == 0)
         return path;
@@ -466,7 +477,7 @@ int32_t open_channel(StringRef text, OpenMode mode)
     bool appended;
     std::string name = open_name(text, &appended);
     if (name.empty())
-        name = choose_file();
+        name = choose_file_name();
     else if (is_device_name(name)) {
         if (appended)
             name.resize(name.size() - 4);

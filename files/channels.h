@@ -43,6 +43,11 @@ void initialise_channels();
 // is cancelled).
 int32_t open_channel(StringRef text, OpenMode mode);
 
+// The open-file dialog of an empty name: the file chosen, raising "Escape"
+// when it is cancelled or no dialog can be shown (headless, or no dialog
+// program).
+std::string choose_file_name();
+
 // BGET#: the next byte of [channel]; 0 at the end of the file.
 uint8_t channel_get(int32_t channel);
 

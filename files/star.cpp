@@ -6,6 +6,7 @@
 #include "engine/interpreter.h"
 #include "engine/output.h"
 #include "engine/trap.h"
+#include "files/commands.h"
 #include "files/file_error.h"
 #include "screen/modes.h"
 #include "screen/vdu.h"
@@ -124,21 +125,6 @@ void star_quit(uint8_t const*)
     quit_interpreter();
 }
 
-void star_cd(uint8_t const* args)
-{
-    if (*skip_spaces(args) == CR) {
-        char directory[4096];
-        if (!getcwd(directory, sizeof directory))
-            raise_file_error(errno);
-        output_text(directory);
-        output_newline();
-        return;
-    }
-    std::string name = read_name(args);
-    if (chdir(name.c_str()) != 0)
-        raise_file_error(errno);
-}
-
 void star_help(uint8_t const*)
 {
     output_text(BANNER);
@@ -222,30 +208,30 @@ void star_not_built(uint8_t const*)
 // ("SPOOL " before SPOOLON before SPOOL).
 #define ZUB_STAR_COMMANDS(X)               \
     X("BYE", star_quit)                    \
-    X("CD", star_cd)                       \
-    X("CHDIR", star_cd)                    \
-    X("COPY", star_not_built)              \
-    X("DIR", star_not_built)               \
-    X("DELETE", star_not_built)            \
-    X("DEL", star_not_built)               \
+    X("CD", cd_command)                    \
+    X("CHDIR", cd_command)                 \
+    X("COPY", copy_command)                \
+    X("DIR", dir_command)                  \
+    X("DELETE", delete_command)            \
+    X("DEL", delete_command)               \
     X("DISPLAY", star_not_built)           \
-    X("ERASE", star_not_built)             \
-    X("ERA", star_not_built)               \
+    X("ERASE", delete_command)             \
+    X("ERA", delete_command)               \
     X("ESC", esc_command)                  \
-    X("EXEC", star_not_built)              \
+    X("EXEC", exec_command)                \
     X("EGA", ega_command)                  \
     X("FONT", font_command)                \
     X("FX", fx_command)                    \
     X("HELP", star_help)                   \
     X("INPUT", star_input)                 \
     X("KEY", key_command)                  \
-    X("LOAD", star_not_built)              \
-    X("LOCK", star_not_built)              \
+    X("LOAD", load_command)                \
+    X("LOCK", lock_command)                \
     X("LOWERCASE", star_lowercase)         \
     X("MARGINS", star_not_built)           \
     X("MDISPLAY", star_not_built)          \
-    X("MD", star_not_built)                \
-    X("MKDIR", star_not_built)             \
+    X("MD", mkdir_command)                 \
+    X("MKDIR", mkdir_command)              \
     X("NOEGA", noega_command)              \
     X("OPT", star_output)                  \
     X("OUTPUT", star_output)               \
@@ -253,19 +239,19 @@ void star_not_built(uint8_t const*)
     X("PRINTERFONT", star_not_built)       \
     X("PRINTER", star_not_built)           \
     X("QUIT", star_quit)                   \
-    X("RENAME", star_not_built)            \
-    X("REN", star_not_built)               \
-    X("RD", star_not_built)                \
-    X("RMDIR", star_not_built)             \
+    X("RENAME", rename_command)            \
+    X("REN", rename_command)               \
+    X("RD", rmdir_command)                 \
+    X("RMDIR", rmdir_command)              \
     X("RUN", star_run)                     \
-    X("SAVE", star_not_built)              \
-    X("SPOOL ", star_not_built)            \
-    X("SPOOLON", star_not_built)           \
-    X("SPOOL", star_not_built)             \
+    X("SAVE", save_command)                \
+    X("SPOOL ", spool_command)             \
+    X("SPOOLON", spoolon_command)          \
+    X("SPOOL", spool_command)              \
     X("SCREENSAVE", star_not_built)        \
-    X("TYPE", star_not_built)              \
+    X("TYPE", type_command)                \
     X("TV", star_ignore)                   \
-    X("UNLOCK", star_not_built)
+    X("UNLOCK", unlock_command)
 
 struct Command {
     char const* name;
@@ -322,7 +308,7 @@ void oscli(uint8_t const* command)
         return;
     }
     if (c == '.') {
-        star_not_built(command + 1);
+        dir_command(skip_spaces(command + 1));
         return;
     }
     uint8_t const* args = nullptr;
@@ -355,6 +341,16 @@ void cancel_redirection()
     s_output_channel = 0;
     s_input_channel = 0;
     set_output_channel(0);
+}
+
+std::string read_command_name(uint8_t const*& p)
+{
+    return read_name(p);
+}
+
+uint32_t read_command_hexadecimal(uint8_t const*& p)
+{
+    return read_hexadecimal(p);
 }
 
 uint8_t translate_escape(uint8_t const*& p, uint8_t const* end)

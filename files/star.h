@@ -5,6 +5,7 @@
 // external program.
 
 #include <cstdint>
+#include <string>
 
 namespace zub {
 
@@ -23,6 +24,15 @@ uint8_t input_channel();
 
 // Cancels *OUTPUT and *INPUT redirection (end of run, untrapped error).
 void cancel_redirection();
+
+// The parsing rules the command handlers share. A file name at [p], after
+// spaces: quoted (253 "Bad string" without the closing quote), or up to the
+// next space; bar escapes translated; 204 "Bad name" at 256 bytes. [p] is
+// left after the spaces that follow it.
+std::string read_command_name(uint8_t const*& p);
+
+// A hexadecimal number at [p], after spaces; no digits give 0.
+uint32_t read_command_hexadecimal(uint8_t const*& p);
 
 // Translates the bar escape at [p] (just after a bar), reading no further
 // than [end]: "|!c" is c's translation plus 128, "|c" for c from 63 to 95
