@@ -22,6 +22,9 @@
 120 REM What is left in the folder, and the memory *LOAD wrote.
 130 PRINT $(M%+20)
 140 ON ERROR OFF
+145 *LOCK one
+146 PRINT "locked: ";OPENOUT("one");" ";OPENUP("one");" ";OPENIN("one")
+147 CLOSE#0:*UNLOCK one
 150 *UNLOCK mem
 160 *DELETE mem
 170 *DELETE one

@@ -13,3 +13,9 @@ INPUT "From the keys: "E
 PRINT E
 *EXEC other
 PRINT GET$;GET$;GET$;GET$;GET$;GET$;GET$
+REM *INPUT reads the keys from a channel until *INPUT 0.
+F%=OPENIN "keys"
+OSCLI "INPUT "+STR$F%
+PRINT GET$;GET$;INKEY$(0);INKEY(0)
+*INPUT 0
+PRINT "["GET$"]"
