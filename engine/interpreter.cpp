@@ -205,7 +205,7 @@ void print_bad_program()
     quit_interpreter();
 }
 
-void close_all_channels()
+[[gnu::cold, gnu::noinline]] void close_all_channels()
 {
     close_channel(0);
 }
@@ -520,7 +520,6 @@ statement_start:
     ZUB_STATEMENT(Cls, exec_cls(p))
     ZUB_STATEMENT(Bput, exec_bput(p))
     ZUB_STATEMENT(Close, exec_close(p))
-    ZUB_STATEMENT(PtrStatement, exec_ptr_assign(p))
 
     case token(Token::Proc): {
         // The name follows the token directly: no spaces are skipped.
@@ -566,6 +565,7 @@ statement_start:
     ZUB_STATEMENT(Mode, exec_mode(p))
     ZUB_STATEMENT(Colour, exec_colour(p))
     ZUB_STATEMENT(Gcol, exec_gcol(p))
+    ZUB_STATEMENT(PtrStatement, exec_ptr_assign(p))
 
     default:
         if (c >= 0x80 || c < 0x0D)

@@ -152,7 +152,7 @@ void put_bytes(int32_t channel, uint8_t const* bytes, uint32_t length)
 
 // PRINT#: each item after a "," is written as a record, a Number as its 5
 // memory bytes, a string as its bytes and CR.
-void print_to_channel(uint8_t const*& p)
+[[gnu::noinline]] void print_to_channel(uint8_t const*& p)
 {
     int32_t channel = channel_operand(p);
     for (;;) {
@@ -173,7 +173,7 @@ void print_to_channel(uint8_t const*& p)
 }
 
 // INPUT# and READ#: each variable after a "," reads a record of its type.
-void input_from_channel(uint8_t const*& p)
+[[gnu::noinline]] void input_from_channel(uint8_t const*& p)
 {
     int32_t channel = channel_operand(p);
     for (;;) {

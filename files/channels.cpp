@@ -659,7 +659,7 @@ void set_spool(uint8_t channel)
     set_spool_channel(channel);
 }
 
-void exec_ptr_assign(uint8_t const*& p)
+[[gnu::cold, gnu::noinline]] void exec_ptr_assign(uint8_t const*& p)
 {
     int32_t channel = hash_channel(p);
     skip_spaces(p);
