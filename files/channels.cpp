@@ -466,6 +466,19 @@ std::string host_path(std::string const& name)
     return resolved;
 }
 
+bool is_open_on_channel(std::string const& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    for (int32_t n = FIRST_FILE_CHANNEL; n <= LAST_CHANNEL; ++n) {
+        Slot const& slot = s_slots[n];
+        if (slot.handle >= 0 && slot.device == st.st_dev && slot.inode == st.st_ino)
+            return true;
+    }
+    return false;
+}
+
 bool is_locked(std::string const& path)
 {
     struct stat st;

@@ -105,6 +105,10 @@ std::string host_path(std::string const& name);
 // engine's locked file (*LOCK), whoever runs the engine.
 bool is_locked(std::string const& path);
 
+// True when the file at [path] is open on a channel: it is not deleted,
+// renamed or overwritten by the file commands meanwhile.
+bool is_open_on_channel(std::string const& path);
+
 // PTR#c = n as a statement, [p] after the PTR token.
 void exec_ptr_assign(uint8_t const*& p);
 

@@ -105,7 +105,7 @@ void copy_file(std::string const& from, std::string const& to)
         close(in);
         raise_file_error(code);
     }
-    if (is_locked(to)) {
+    if (is_locked(to) || is_open_on_channel(to)) {
         close(in);
         raise(Error::AccessDenied);
     }
@@ -315,7 +315,7 @@ void rmdir_command(uint8_t const* args)
 void delete_command(uint8_t const* args)
 {
     std::string path = file_argument(args);
-    if (is_locked(path))
+    if (is_locked(path) || is_open_on_channel(path))
         raise(Error::AccessDenied);
     if (unlink(path.c_str()) != 0)
         raise_file_error(errno);
@@ -328,6 +328,8 @@ void rename_command(uint8_t const* args)
     struct stat st;
     if (lstat(from.c_str(), &st) != 0)
         raise_file_error(errno);
+    if (is_open_on_channel(from))
+        raise(Error::AccessDenied);
     // A rename never replaces a file that is already there.
     if (lstat(to.c_str(), &st) == 0)
         raise(Error::FileExists);
@@ -418,7 +420,7 @@ void save_command(uint8_t const* args)
     if (!memory_accessible(from, length, false))
         raise(Error::AddressOutOfRange);
     std::string path = dialog ? choose_file_name() : host_path(name);
-    if (is_locked(path))
+    if (is_locked(path) || is_open_on_channel(path))
         raise(Error::AccessDenied);
     int handle = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (handle < 0)

@@ -31,5 +31,11 @@ F%=OPENIN "bytes"
 PRINT "on disk: ";EXT#F%
 PTR#F%=599:PRINT "tail: ";BGET#F%;" ";BGET#F%;" ";EOF#F%
 PTR#F%=10:PRINT "within: ";PTR#F%
+G%=OPENOUT "bytes":H%=OPENUP "bytes":PRINT "shared: ";G%;" ";H%;" ";OPENIN("bytes")
+ON ERROR PRINT "in use: ";REPORT$;" ";ERR:GOTO 10
+*DELETE bytes
+10 ON ERROR PRINT "written to a reading channel: ";REPORT$;" ";ERR;" ";@hfile%(F%):GOTO 20
+BPUT#F%,1:CLOSE#F%
+20 CLOSE#0:F%=OPENIN "bytes"
 ON ERROR PRINT "beyond: ";REPORT$;" ";ERR:CLOSE#F%:END
 PTR#F%=700
