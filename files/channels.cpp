@@ -530,8 +530,14 @@ uint8_t channel_get(int32_t channel, bool& at_end)
         return serial_get(handle);
     BufferState& s = state_of(channel);
     uint8_t* buffer = buffer_of(channel);
-    if (s.pos != s.fill) [[likely]]
-        return buffer[s.pos++];
+    if (s.pos != s.fill) [[likely]] {
+        if (s.flags & VALID) [[likely]]
+            return buffer[s.pos++];
+        // A buffer of bytes written at the end of the file, with nothing
+        // read into it: the position is at the end, and stays there.
+        at_end = true;
+        return 0;
+    }
     flush(channel);
     refill(channel);
     if (s.flags & VALID)
