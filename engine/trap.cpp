@@ -101,12 +101,25 @@ uint8_t const* error_routine(BasicError const& error)
     g_stack_pointer = vb_word(vb::HIMEM);
     set_vb_half(vb::TRACE, 0);
     reset_output_state();
-    output_newline();
-    output_listed(error.message);
-    print_location(where);
-    if (vb_word(vb::CURRENT) >= vb_word(vb::PAGE))
-        close_channel(0);
-    output_newline();
+    try {
+        output_newline();
+        output_listed(error.message);
+        print_location(where);
+        if (vb_word(vb::CURRENT) >= vb_word(vb::PAGE))
+            close_channel(0);
+        output_newline();
+    } catch (BasicError const& failure) {
+        // The report's own output can fail (the spool file on a full disk,
+        // which then stops spooling): that error cannot be reported in turn.
+        // The report ends on its line as usual.
+        Unwind how;
+        if (is_unwind(failure, how))
+            raise(failure.number, failure.message);
+        try {
+            output_newline();
+        } catch (BasicError const&) {
+        }
+    }
     return nullptr;
 }
 

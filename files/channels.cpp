@@ -9,6 +9,7 @@
 #include "values/functions.h"
 #include "values/strings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -181,10 +182,11 @@ void refill(int32_t channel)
     ssize_t n = read_fully(handle, buffer, BLOCK);
     if (n < 0)
         raise_file_error(errno);
+    size_t got = std::min(size_t(n), size_t(BLOCK));
     s = {};
-    std::memset(buffer + n, 0, BLOCK - size_t(n));
-    s.fill = uint8_t(n);
-    if (n != 0)
+    std::memset(buffer + got, 0, BLOCK - got);
+    s.fill = uint8_t(got);
+    if (got != 0)
         s.flags = VALID;
 }
 

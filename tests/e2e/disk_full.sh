@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A full disk: writes to a 64 KB memory file system end with error 198
-# "Disk full", the channel can still be closed, and *SAVE reports it too.
+# "Disk full", the channel can still be closed, *SAVE reports it too, and a
+# spool file that fills the disk while an error is reported stops spooling
+# without upsetting the report.
 # Skipped (passing) where this machine does not let us mount one.
 set -u
 engine="$1"
@@ -44,4 +46,26 @@ if [ "$out" != "$expected" ]; then
     echo "$out"
     exit 1
 fi
-echo "1 passed, 0 failed"
+
+# The disk is filled, then the spool file's first block is written back
+# while the report of an untrapped error is printed.
+cat > "$work/spool.bas" <<'PROGRAM'
+ON ERROR GOTO 20
+F%=OPENOUT "disk/fill":FOR I%=1 TO 200000:BPUT#F%,I%:NEXT
+20 ON ERROR OFF
+CLOSE#0
+*SPOOL disk/log
+PRINT STRING$(250,"x");
+ERROR 1,"boom"
+PROGRAM
+out="$("$engine" --headless spool.bas </dev/null 2>&1)"
+status=$?
+expected="$(printf '%0250d' 0 | tr 0 x)
+boom
+>"
+if [ "$status" != 0 ] || [ "$out" != "$expected" ]; then
+    echo "FAIL: exit status $status, output"
+    echo "$out"
+    exit 1
+fi
+echo "2 passed, 0 failed"
