@@ -196,9 +196,11 @@ void print_bad_program()
     g_stack_pointer = vb_word(vb::HIMEM);
     if (host_flags() & host_flag::ESCAPE)
         escape_error();
+    // The channels are closed and the redirection cancelled first, so that
+    // the prompt goes to the screen.
     close_every_channel();
-    output_byte('>');
     reset_output_state();
+    output_byte('>');
     send_vdu_23_1(0);
     while (wait_key() != 27) {
     }

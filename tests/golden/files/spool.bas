@@ -29,3 +29,7 @@ PRINT "after"
 *SPOOL
 *DELETE log
 *DELETE codes
+REM Output left routed to a file at the end: the prompt still shows.
+F%=OPENOUT "routed"
+OSCLI "OUTPUT "+STR$F%
+PRINT "into the file"
