@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/memory.h"
+#include "engine/interpreter.h"
 #include "files/channels.h"
 
 #include <cstdio>
@@ -179,6 +180,37 @@ TEST(a_failed_close_frees_the_slot)
     CHECK_EQ(open_channel(text("readonly"), OpenMode::In), channel);
     close_channel(0);
     std::remove("readonly.ZUB");
+}
+
+TEST(the_exec_channel_survives_close_0_and_ends_with_its_file_or_escape)
+{
+    prepare();
+    {
+        std::ofstream out("keys.ZUB");
+        out << "ab";
+    }
+    int32_t exec = open_channel(text("keys"), OpenMode::In);
+    set_exec_channel(uint8_t(exec));
+    close_channel(0);
+    CHECK_EQ(exec_channel(), uint8_t(exec));
+    CHECK_EQ(read_exec_byte().value_or(0), uint8_t('a'));
+    CHECK_EQ(read_exec_byte().value_or(0), uint8_t('b'));
+    // The last byte closed it: the keyboard reads again.
+    CHECK_EQ(exec_channel(), uint8_t(0));
+    CHECK(!read_exec_byte());
+    CHECK_EQ(vb_word(vb::CHANNEL_TABLE + 5 + 4 * uint32_t(exec)), 0u);
+
+    set_exec_channel(uint8_t(open_channel(text("keys"), OpenMode::In)));
+    uint8_t error = 0;
+    try {
+        escape_error();
+    } catch (BasicError const& e) {
+        error = e.number;
+    }
+    CHECK_EQ(error, uint8_t(17));
+    CHECK_EQ(exec_channel(), uint8_t(0));
+    CHECK_EQ(vb_word(vb::CHANNEL_TABLE + 5 + 4 * uint32_t(exec)), 0u);
+    std::remove("keys.ZUB");
 }
 
 ZUB_TEST_MAIN
