@@ -196,8 +196,8 @@ void star_ignore(uint8_t const*)
 {
 }
 
-// FIXME: the file-system commands, *DISPLAY and the other bitmap and MIDI
-// commands, *FONT, *EGA, *PRINTER and *MARGINS come with their subsystems.
+// FIXME: *DISPLAY and the other bitmap and MIDI commands, *FONT, *EGA,
+// *PRINTER and *MARGINS come with their subsystems.
 void star_not_built(uint8_t const*)
 {
     raise(Error::BadCommand);
