@@ -4,6 +4,7 @@
 #include "core/host.h"
 #include "core/memory.h"
 #include "engine/stack.h"
+#include "files/channels.h"
 #include "program/source.h"
 #include "program/tokens.h"
 #include "values/strings.h"
@@ -82,12 +83,13 @@ std::optional<std::vector<uint8_t>> load_program_file(StringRef text, std::strin
 {
     std::string name = file_name_from_text(text);
     bool lower_case = (g_variable_block[vb::OPTIONS] & OPTION_LOWER_CASE) != 0;
-    auto image = read_program_file(name, lower_case, error);
+    // Folders and cases as the file channels find them.
+    auto image = read_program_file(host_path(name), lower_case, error);
     if (!image && error.empty() && name.size() > 4 && name.compare(name.size() - 4, 4, ".zub") == 0) {
         // The upper-case form of the default extension, as files made
         // elsewhere may carry it.
         name.replace(name.size() - 4, 4, ".ZUB");
-        image = read_program_file(name, lower_case, error);
+        image = read_program_file(host_path(name), lower_case, error);
     }
     return image;
 }
