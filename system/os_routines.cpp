@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/memory.h"
+#include "files/channels.h"
 #include "files/star.h"
 #include "screen/vdu.h"
 #include "values/strings.h"
@@ -63,10 +64,11 @@ void run_os_routine(OsRoutine routine, MachineRegisters& r)
 {
     switch (routine) {
     case OsRoutine::Osbget:
+        r.eax = (r.eax & ~0xFFu) | channel_get(int32_t(r.ebx));
+        return;
     case OsRoutine::Osbput:
-        // FIXME: BGET and BPUT of the channel in EBX once file channels
-        // exist; until then no channel is open.
-        raise(Error::InvalidChannel);
+        channel_put(int32_t(r.ebx), low_byte(r.eax));
+        return;
     case OsRoutine::Osrdch:
         r.eax = (r.eax & ~0xFFu) | wait_key();
         return;
