@@ -14,6 +14,7 @@
 #include "program/tokens.h"
 #include "screen/graphics.h"
 #include "screen/modes.h"
+#include "screen/printer.h"
 #include "screen/vdu.h"
 #include "system/time.h"
 #include "values/chains.h"
@@ -192,6 +193,8 @@ void print_bad_program()
     g_stack_pointer = vb_word(vb::HIMEM);
     if (host_flags() & host_flag::ESCAPE)
         escape_error();
+    // The page still open comes out now, not when the window closes.
+    printer_end_of_run();
     output_byte('>');
     reset_output_state();
     send_vdu_23_1(0);
@@ -211,6 +214,7 @@ void shut_down()
     // FIXME: stop spooling and exec input, finish a print job and release
     // the printer font, screen font and clip region once those exist.
     close_all_channels();
+    printer_shut_down();
     flush_output();
 }
 

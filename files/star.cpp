@@ -7,6 +7,7 @@
 #include "engine/output.h"
 #include "engine/trap.h"
 #include "screen/modes.h"
+#include "screen/printer.h"
 #include "screen/vdu.h"
 
 #include <cerrno>
@@ -269,7 +270,7 @@ void star_not_built(uint8_t const*)
     X("LOAD", star_not_built)              \
     X("LOCK", star_not_built)              \
     X("LOWERCASE", star_lowercase)         \
-    X("MARGINS", star_not_built)           \
+    X("MARGINS", margins_command)          \
     X("MDISPLAY", star_not_built)          \
     X("MD", star_not_built)                \
     X("MKDIR", star_not_built)             \
@@ -277,8 +278,8 @@ void star_not_built(uint8_t const*)
     X("OPT", star_output)                  \
     X("OUTPUT", star_output)               \
     X("PLAY", star_not_built)              \
-    X("PRINTERFONT", star_not_built)       \
-    X("PRINTER", star_not_built)           \
+    X("PRINTERFONT", printer_font_command) \
+    X("PRINTER", printer_command)          \
     X("QUIT", star_quit)                   \
     X("RENAME", star_not_built)            \
     X("REN", star_not_built)               \
