@@ -219,6 +219,9 @@ cairo_font_face_t* current_face()
         return s.own_face;
     if (!s.default_face)
         s.default_face = find_face(DEFAULT_FAMILY, false, false, false);
+    // Without fontconfig's answer, the face cairo itself picks.
+    if (!s.default_face)
+        s.default_face = cairo_toy_font_face_create(DEFAULT_FAMILY, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     return s.default_face;
 }
 

@@ -84,6 +84,13 @@ check "margins: moved" "141,84" "$(place Second)"
 # 210 - 50 - 100 mm leaves 23 characters: "Second" and 17 of the B's.
 check "margins: right" "First/SecondBBBBBBBBBBBBBBBBB/BBBB" "$(text | cut -c1-34)"
 
+# 20 mm at 600 dots per inch is 472 dots, 56.64 points.
+printf '10 *MARGINS 20,20,20,20\n20 VDU 2:PRINT "Inside"\n' | run
+check "margins of 20 mm" "56,56" "$(place Inside)"
+# Codes of 128 and above print as their characters.
+run <<< '10 VDU 2:PRINT "caf";CHR$(233);" ";CHR$(163);"5 ";CHR$(128)'
+check "characters above 127" "café £5 €/|" "$(text)"
+
 # VDU 1 sends one byte to the printer only; after VDU 21 the printer still
 # gets the characters the screen does not show; the codes 8 and 13 move the
 # printer's cursor too.
