@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -543,7 +544,10 @@ void printer_control(uint8_t code)
 
 void set_printer_file(std::string const& name)
 {
-    s_printer.file_name = name;
+    // The file is made at the first page: a *CD before then must not move it.
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(name, error);
+    s_printer.file_name = error ? name : path.string();
 }
 
 void printer_end_of_run()

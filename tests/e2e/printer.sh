@@ -101,6 +101,15 @@ run <<'BAS'
 BAS
 check "vdu 1, 21, 8 and 9" "ABhidden/pr q/|" "$(text)"
 
+# The file is where it was named, whatever folder the program moves to; one
+# that cannot be written is reported.
+mkdir -p sub
+printf '10 *CD sub\n20 VDU 2:PRINT "moved"\n' > cd.bas
+"$engine" --headless --print-to out.pdf cd.bas </dev/null >/dev/null 2>&1
+check "file after *CD" "1:" "$(pages):$(ls sub)"
+"$engine" --headless --print-to nosuch/out.pdf cd.bas </dev/null >/dev/null 2>err.txt
+check "unwritable file" "zubrun: cannot write /nosuch/out.pdf" "$(sed 's|write /.*/nosuch|write /nosuch|' err.txt)"
+
 # An untrapped error ends the run: the page comes out.
 run <<< '10 VDU 2:PRINT "before":ERROR 100,"stopped"'
 check "error: page" "1:before/stopped at line 10/|" "$(pages):$(text)"
