@@ -103,9 +103,11 @@ constexpr uint8_t ESCAPE_DISABLED = 0x40;
 constexpr uint8_t ESCAPE = 0x80;
 }
 
-// The variable block itself, on a page of its own so that it can be handed
-// to an emulated processor without the engine's other data.
-alignas(4096) extern uint8_t g_variable_block[vb::SIZE];
+// The variable block itself, alone on its page (the bytes after the block
+// are never used) so that the page can be handed to an emulated processor
+// without the engine's other data.
+constexpr uint32_t VARIABLE_PAGE_SIZE = 4096;
+alignas(VARIABLE_PAGE_SIZE) extern uint8_t g_variable_block[VARIABLE_PAGE_SIZE];
 
 // Process-wide values of the interpreter memory, set at start-up.
 struct InterpreterMemory {

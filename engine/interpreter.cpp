@@ -16,6 +16,9 @@
 #include "screen/modes.h"
 #include "screen/printer.h"
 #include "screen/vdu.h"
+#include "system/call.h"
+#include "system/sound.h"
+#include "system/syscalls.h"
 #include "system/time.h"
 #include "values/chains.h"
 #include "values/evaluator.h"
@@ -148,8 +151,8 @@ uint8_t const* start_event(uint8_t const* p)
 // A statement the engine does not offer yet.
 [[noreturn, gnu::cold]] void not_built()
 {
-    // FIXME: graphics, colours, MODE, sound, channels, system calls and the
-    // assembler come in later issues.
+    // FIXME: graphics, colours, MODE, sound, channels and the assembler
+    // come in later issues.
     raise(Error::SyntaxError);
 }
 
@@ -299,35 +302,6 @@ void exec_trace(uint8_t const*& p)
         limit = uint16_t(n - 1);
     }
     set_vb_half(vb::TRACE, limit);
-}
-
-void exec_call(uint8_t const*& p)
-{
-    int32_t address = eval_integer(p);
-    // The parameter block in the input buffer: a count, then a kind byte and
-    // a 4-byte address per parameter.
-    uint8_t* block = address_of(vb_word(vb::INPUT_BUFFER));
-    uint32_t count = 0;
-    for (;;) {
-        skip_spaces(p);
-        if (*p != ',')
-            break;
-        ++p;
-        skip_spaces(p);
-        Lvalue lv = get_lvalue_or_create(p);
-        if (count < 51) {
-            uint8_t* entry = block + 1 + 5 * count;
-            entry[0] = lv.kind;
-            uint32_t where = text_address(lv.address);
-            std::memcpy(entry + 1, &where, 4);
-            ++count;
-        }
-    }
-    block[0] = uint8_t(count);
-    // FIXME: the os-routine entry points &FF00..&FFFF and machine code at
-    // 65536 and above come with the assembler.
-    (void)address;
-    raise(Error::AddressOutOfRange);
 }
 
 void exec_oscli(uint8_t const*& p)
@@ -568,6 +542,7 @@ statement_start:
     ZUB_STATEMENT(Chain, chain(p))
     ZUB_STATEMENT(Trace, exec_trace(p))
     ZUB_STATEMENT(Call, exec_call(p))
+    ZUB_STATEMENT(Sys, exec_sys(p))
     ZUB_STATEMENT(Oscli, exec_oscli(p))
     ZUB_STATEMENT(Quit, quit_interpreter())
     ZUB_STATEMENT(Wait)
@@ -585,12 +560,11 @@ statement_start:
     ZUB_STATEMENT(Plot, exec_plot(p))
 
     case token(Token::Mouse):
-    case token(Token::Sys):
     case token(Token::PtrStatement):
-    case token(Token::Sound):
-    case token(Token::Envelope):
         not_built();
 
+    ZUB_STATEMENT(Sound, exec_sound(p))
+    ZUB_STATEMENT(Envelope, exec_envelope(p))
     ZUB_STATEMENT(Mode, exec_mode(p))
     ZUB_STATEMENT(Colour, exec_colour(p))
     ZUB_STATEMENT(Gcol, exec_gcol(p))
@@ -732,8 +706,8 @@ void run_off_end(uint8_t const* line)
 void escape_error()
 {
     clear_host_flags(host_flag::ESCAPE);
-    // FIXME: silence the sound channels and close an exec file once sound
-    // and *EXEC exist.
+    silence_all_sound();
+    // FIXME: close an exec file once *EXEC exists.
     flush_key_queue();
     raise(Error::Escape);
 }

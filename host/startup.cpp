@@ -80,6 +80,7 @@ void print_help()
         "  --lowercase             accept keywords in lower case\n"
         "  --snapshot FILE.png     at the end of the run, write the screen as a PNG\n"
         "  --dump-text FILE        at the end of the run, write the screen's text\n"
+        "  --audio-file FILE.wav   write the sound to FILE.wav instead of playing it\n"
         "  --print-to FILE.pdf     send what is printed to a PDF file, not a printer\n"
         "  --tokenise SOURCE -o FILE   write the tokenised program file of SOURCE\n"
         "  --list FILE             print a program file as text\n"
@@ -234,7 +235,7 @@ int startup(int argc, char** argv)
 {
     bool headless = false;
     bool lower_case = false;
-    std::string program, snapshot_file, dump_text_file;
+    std::string program, snapshot_file, dump_text_file, audio_file;
     int first_argument = argc;
 
     // A packed executable runs its own program: every argument belongs to
@@ -270,6 +271,8 @@ int startup(int argc, char** argv)
                 lower_case = true;
             } else if (arg == "--snapshot") {
                 snapshot_file = value("a file name");
+            } else if (arg == "--audio-file") {
+                audio_file = value("a file name");
             } else if (arg == "--dump-text") {
                 dump_text_file = value("a file name");
             } else if (arg == "--print-to") {
@@ -346,6 +349,7 @@ int startup(int argc, char** argv)
     start.kind = headless ? HostKind::Headless : HostKind::Window;
     start.snapshot_file = snapshot_file;
     start.dump_text_file = dump_text_file;
+    start.audio_file = audio_file;
     std::vector<uint8_t> image;
     if (trailer) {
         image.resize(size_t(self_size - TRAILER_SIZE - uint64_t(trailer->offset)));

@@ -136,15 +136,6 @@ Packed fn_inkey_string(uint8_t const*& p)
     return pack_string(one_character(*key));
 }
 
-// USR address: machine code returning EAX.
-// FIXME: the os-routine entry points &FF00..&FFFF and machine code at 65536
-// and above come with the assembler; until then every address is refused.
-Packed fn_usr(uint8_t const*& p)
-{
-    eval_factor_integer(p);
-    raise(Error::AddressOutOfRange);
-}
-
 Packed fn_rnd(uint8_t const*& p)
 {
     uint8_t* seed = g_variable_block + vb::SEED;
@@ -395,7 +386,7 @@ Packed fn_sum(uint8_t const*& p)
     X("HIMEM", fn_himem)               \
     X("ABS", abs_function)             \
     X("ACS", acs_function)             \
-    X("ADVAL", not_built)              \
+    X("ADVAL", fn_adval)               \
     X("ASC", fn_asc)                   \
     X("ASN", asn_function)             \
     X("ATN", atn_function)             \
