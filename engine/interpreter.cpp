@@ -15,6 +15,7 @@
 #include "program/tokens.h"
 #include "screen/graphics.h"
 #include "screen/modes.h"
+#include "screen/printer.h"
 #include "screen/vdu.h"
 #include "system/call.h"
 #include "system/sound.h"
@@ -197,8 +198,10 @@ void print_bad_program()
     if (host_flags() & host_flag::ESCAPE)
         escape_error();
     // The channels are closed and the redirection cancelled first, so that
-    // the prompt goes to the screen.
+    // the prompt goes to the screen; the page still open comes out now, not
+    // when the window closes.
     close_every_channel();
+    printer_end_of_run();
     reset_output_state();
     output_byte('>');
     send_vdu_23_1(0);
@@ -215,9 +218,10 @@ void print_bad_program()
 // The interpreter's own shutdown on quit.
 void shut_down()
 {
-    // FIXME: finish a print job and release the printer font, screen font
-    // and clip region once those exist.
+    // FIXME: release the printer font, screen font and clip region once
+    // those exist.
     close_every_channel();
+    printer_shut_down();
     flush_output();
 }
 

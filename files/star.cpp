@@ -9,6 +9,7 @@
 #include "files/commands.h"
 #include "files/file_error.h"
 #include "screen/modes.h"
+#include "screen/printer.h"
 #include "screen/vdu.h"
 
 #include <cerrno>
@@ -228,7 +229,7 @@ void star_not_built(uint8_t const*)
     X("LOAD", load_command)                \
     X("LOCK", lock_command)                \
     X("LOWERCASE", star_lowercase)         \
-    X("MARGINS", star_not_built)           \
+    X("MARGINS", margins_command)          \
     X("MDISPLAY", star_not_built)          \
     X("MD", mkdir_command)                 \
     X("MKDIR", mkdir_command)              \
@@ -236,8 +237,8 @@ void star_not_built(uint8_t const*)
     X("OPT", star_output)                  \
     X("OUTPUT", star_output)               \
     X("PLAY", star_not_built)              \
-    X("PRINTERFONT", star_not_built)       \
-    X("PRINTER", star_not_built)           \
+    X("PRINTERFONT", printer_font_command) \
+    X("PRINTER", printer_command)          \
     X("QUIT", star_quit)                   \
     X("RENAME", rename_command)            \
     X("REN", rename_command)               \

@@ -4,6 +4,7 @@
 #include "host/window.h"
 #include "program/source.h"
 #include "program/tokens.h"
+#include "screen/printer.h"
 
 #include <SDL.h>
 
@@ -80,6 +81,7 @@ void print_help()
         "  --snapshot FILE.png     at the end of the run, write the screen as a PNG\n"
         "  --dump-text FILE        at the end of the run, write the screen's text\n"
         "  --audio-file FILE.wav   write the sound to FILE.wav instead of playing it\n"
+        "  --print-to FILE.pdf     send what is printed to a PDF file, not a printer\n"
         "  --tokenise SOURCE -o FILE   write the tokenised program file of SOURCE\n"
         "  --list FILE             print a program file as text\n"
         "  --pack PROGRAM -o APP   write an executable that runs PROGRAM\n"
@@ -273,6 +275,8 @@ int startup(int argc, char** argv)
                 audio_file = value("a file name");
             } else if (arg == "--dump-text") {
                 dump_text_file = value("a file name");
+            } else if (arg == "--print-to") {
+                set_printer_file(value("a file name"));
             } else if (arg == "--tokenise" || arg == "--tokenize") {
                 tokenise_source_name = value("a source file");
             } else if (arg == "--list") {

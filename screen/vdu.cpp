@@ -522,16 +522,6 @@ uint32_t text_row()
     return uint32_t(v.text_y - v.text_top) / uint32_t(g_geometry.cell_height);
 }
 
-// FIXME: the printer comes in a later issue; until then what is sent to it
-// is dropped.
-void printer_character(uint8_t byte)
-{
-}
-
-void printer_control(uint8_t code)
-{
-}
-
 void set_headless_output(bool on)
 {
     s_headless_output = on;
