@@ -16,6 +16,7 @@
 #include "screen/graphics.h"
 #include "screen/modes.h"
 #include "screen/printer.h"
+#include "screen/teletext.h"
 #include "screen/vdu.h"
 #include "system/call.h"
 #include "system/sound.h"
@@ -139,8 +140,9 @@ uint8_t const* start_event(uint8_t const* p)
     if (flags & host_flag::QUIT)
         quit_now();
     if (flags & host_flag::FLASH) {
-        // FIXME: MODE 7 toggles its flash phase here once teletext exists.
         clear_host_flags(host_flag::FLASH);
+        if (teletext_mode())
+            teletext_flash();
     }
     if (flags & host_flag::ESCAPE)
         escape_error();

@@ -7,7 +7,9 @@
 #include "core/palette.h"
 #include "engine/interpreter.h"
 #include "host/events.h"
+#include "host/keyboard.h"
 #include "screen/font.h"
+#include "screen/teletext.h"
 #include "screen/vdu.h"
 
 #include <atomic>
@@ -108,8 +110,21 @@ uint32_t send_request(RequestKind kind, uint32_t argument)
     return s_slot.result;
 }
 
+// The poll of the waiting reads: the teletext flash goes on while the
+// program waits for a key. (Quit and Escape end the wait; the statement
+// loop's poll acts on them.)
+void wait_poll()
+{
+    if (host_flags() & host_flag::FLASH) {
+        clear_host_flags(host_flag::FLASH);
+        if (teletext_mode())
+            teletext_flash();
+    }
+}
+
 void* interpreter_thread_main(void*)
 {
+    set_key_wait_poll(wait_poll);
     // The position of the thread's own stack, for code the program calls.
     t_interpreter_thread = true;
     uint32_t marker = 0;
