@@ -11,6 +11,7 @@
 #include "screen/modes.h"
 #include "screen/printer.h"
 #include "screen/vdu.h"
+#include "system/bitmaps.h"
 
 #include <cerrno>
 #include <chrono>
@@ -86,8 +87,8 @@ bool read_on_off(uint8_t const* p)
     return read_hexadecimal(p) == 0;
 }
 
-// A file or directory name: quoted, or up to the next space; bar escapes
-// translated; spaces after it skipped.
+}
+
 std::string read_name(uint8_t const*& p)
 {
     p = skip_spaces(p);
@@ -118,6 +119,8 @@ std::string read_name(uint8_t const*& p)
     p = skip_spaces(p);
     return name;
 }
+
+namespace {
 
 // The handlers.
 
@@ -197,8 +200,7 @@ void star_ignore(uint8_t const*)
 {
 }
 
-// FIXME: *DISPLAY and the other bitmap and MIDI commands, *FONT, *EGA,
-// *PRINTER and *MARGINS come with their subsystems.
+// FIXME: *PLAY comes with its subsystem.
 void star_not_built(uint8_t const*)
 {
     raise(Error::BadCommand);
@@ -215,7 +217,7 @@ void star_not_built(uint8_t const*)
     X("DIR", dir_command)                  \
     X("DELETE", delete_command)            \
     X("DEL", delete_command)               \
-    X("DISPLAY", star_not_built)           \
+    X("DISPLAY", display_command)          \
     X("ERASE", delete_command)             \
     X("ERA", delete_command)               \
     X("ESC", esc_command)                  \
@@ -230,7 +232,7 @@ void star_not_built(uint8_t const*)
     X("LOCK", lock_command)                \
     X("LOWERCASE", star_lowercase)         \
     X("MARGINS", margins_command)          \
-    X("MDISPLAY", star_not_built)          \
+    X("MDISPLAY", mdisplay_command)        \
     X("MD", mkdir_command)                 \
     X("MKDIR", mkdir_command)              \
     X("NOEGA", noega_command)              \
@@ -249,7 +251,7 @@ void star_not_built(uint8_t const*)
     X("SPOOL ", spool_command)             \
     X("SPOOLON", spoolon_command)          \
     X("SPOOL", spool_command)              \
-    X("SCREENSAVE", star_not_built)        \
+    X("SCREENSAVE", screensave_command)    \
     X("TYPE", type_command)                \
     X("TV", star_ignore)                   \
     X("UNLOCK", unlock_command)

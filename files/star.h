@@ -40,4 +40,10 @@ uint32_t read_command_hexadecimal(uint8_t const*& p);
 // itself, so the translation never reads past the text.
 uint8_t translate_escape(uint8_t const*& p, uint8_t const* end);
 
+// A file or directory name of a star command's arguments: quoted (error
+// 253 "Bad string" without the closing quote), or up to the next space;
+// bar escapes translated (error 204 "Bad name" from 256 bytes); the spaces
+// after it skipped, [p] left after them.
+std::string read_name(uint8_t const*& p);
+
 }
