@@ -357,16 +357,24 @@ void teletext_write(int32_t column, int32_t row, uint8_t code)
     uint8_t& cell = g_character_map[row * MAP_COLUMNS + column];
     if (cell == stored)
         return;
+    // Which rows are bottom-half rows changes only with the double-height
+    // controls a row holds.
+    bool rows_change = ((cell & 127) == 13) != ((stored & 127) == 13);
     cell = stored;
     if (column >= TELETEXT_COLUMNS || row >= TELETEXT_ROWS)
         return;
-    drawing([row] {
+    drawing([row, rows_change] {
         // The changed row, and every row below whose bottom-half state
         // changes with it, are interpreted again; only the cells whose look
         // differs from what is drawn are redrawn.
+        Look looks[TELETEXT_COLUMNS];
+        if (!rows_change) {
+            interpret_row(row_codes(row), s_bottom_half[row], looks);
+            update_row(row, looks, false);
+            return;
+        }
         bool bottom_half[TELETEXT_ROWS];
         find_bottom_halves(bottom_half);
-        Look looks[TELETEXT_COLUMNS];
         for (int32_t r = row; r < TELETEXT_ROWS; ++r) {
             if (r != row && bottom_half[r] == s_bottom_half[r])
                 continue;

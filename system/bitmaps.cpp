@@ -105,12 +105,18 @@ std::vector<uint8_t> read_file(std::string const& name)
     }
     if (!f)
         raise_file_error(errno);
+    // A file that never ends (a device) stops at the limit as one too
+    // large for memory.
+    constexpr size_t LIMIT = size_t(1) << 30;
     std::vector<uint8_t> data;
     try {
         uint8_t buffer[65536];
         size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+            if (data.size() + n > LIMIT)
+                throw std::bad_alloc();
             data.insert(data.end(), buffer, buffer + n);
+        }
     } catch (std::bad_alloc const&) {
         std::fclose(f);
         raise(Error::NoRoom);
