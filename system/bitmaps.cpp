@@ -109,15 +109,19 @@ std::vector<uint8_t> read_file(std::string const& name)
     // large for memory.
     constexpr size_t LIMIT = size_t(1) << 30;
     std::vector<uint8_t> data;
+    bool no_room = false;
     try {
         uint8_t buffer[65536];
         size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-            if (data.size() + n > LIMIT)
-                throw std::bad_alloc();
-            data.insert(data.end(), buffer, buffer + n);
+        while (!no_room && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+            no_room = data.size() + n > LIMIT;
+            if (!no_room)
+                data.insert(data.end(), buffer, buffer + n);
         }
     } catch (std::bad_alloc const&) {
+        no_room = true;
+    }
+    if (no_room) {
         std::fclose(f);
         raise(Error::NoRoom);
     }
