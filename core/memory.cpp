@@ -60,6 +60,24 @@ uint32_t readable_extent(uint8_t const* p, uint32_t want)
     return extent < want ? uint32_t(extent) : want;
 }
 
+void raise_address_out_of_range()
+{
+    raise(Error::AddressOutOfRange);
+}
+
+uint8_t* followed_pointer_slow(uint32_t address, uint32_t size)
+{
+    if (address < vb::SIZE) {
+        if (size > vb::SIZE - address)
+            raise_address_out_of_range();
+        return g_variable_block + address;
+    }
+    uint8_t* p = host_pointer(address);
+    if (!memory_accessible(p, size, false))
+        raise_address_out_of_range();
+    return p;
+}
+
 bool reserve_interpreter_memory(char const** message)
 {
     void* p = reserve_low_address_space(RESERVED_SIZE, ALIGNMENT);

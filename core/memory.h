@@ -215,6 +215,52 @@ bool memory_accessible(uint8_t const* p, uint32_t size, bool write);
 // may not.
 uint32_t readable_extent(uint8_t const* p, uint32_t want);
 
+// Where a walk over text or records from [p] must stop: the end of the
+// program-visible range holding [p] ([p] itself when it cannot be read).
+inline uint8_t const* readable_end(uint8_t const* p)
+{
+    return p + readable_extent(p, UINT32_MAX);
+}
+
+[[noreturn, gnu::cold]] void raise_address_out_of_range();
+uint8_t* followed_pointer_slow(uint32_t address, uint32_t size);
+
+// Returns the host pointer of the [size] bytes (at most 1024) at the
+// program address [address], a pointer the engine read from memory a
+// program can write (a list link, a handler, the DATA pointer, PAGE, a
+// descriptor) and is about to follow. The bytes must lie in the committed
+// interpreter memory, where every pointer the engine itself stores lies, or
+// in another program-visible range (addresses 0 to 1023 are the variable
+// block, as for indirection); anything else raises "Address out of range"
+// without being touched. The common case is one range test.
+inline uint8_t* followed_pointer(uint32_t address, uint32_t size)
+{
+    uint32_t base = g_memory.base;
+    uint32_t span = g_memory.committed_top.load(std::memory_order_relaxed) - base;
+    if (address - base <= span - size) [[likely]]
+        return host_pointer(address);
+    return followed_pointer_slow(address, size);
+}
+
+// The committed interpreter memory as its start and length, for fast paths
+// that make followed_pointer's test on several addresses at once.
+struct CommittedRange {
+    uint32_t base;
+    uint32_t span;
+
+    // True when the [size] bytes at [address] lie in the range.
+    [[gnu::always_inline]] bool holds(uint32_t address, uint64_t size) const
+    {
+        return uint64_t(address - base) + size <= span;
+    }
+};
+
+[[gnu::always_inline]] inline CommittedRange committed_range()
+{
+    uint32_t base = g_memory.base;
+    return { base, g_memory.committed_top.load(std::memory_order_relaxed) - base };
+}
+
 // Reserves the 256 MB range below 2 GiB and commits its first 1 MB. Returns false, with
 // [message] set to the text to show, when either step fails.
 bool reserve_interpreter_memory(char const** message);
