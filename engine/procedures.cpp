@@ -104,14 +104,30 @@ inline Lvalue variable_lvalue(uint8_t const*& p)
 // Returns the stored name of the entry named by the [length] bytes at [name]
 // in the list headed at variable block offset [head]; its value field
 // follows the name's 0 byte. Null when there is none.
+//
+// The lists lie in the heap, where a program can write, so each link is
+// checked before it is followed: the entry it leads to, as long as one for
+// this name would be, must be readable, and it must lie above the entry
+// holding the link, as every entry the engine appends does, so a damaged
+// list cannot loop.
+uint8_t* list_entry(uint32_t next, uint32_t length, uint8_t const* previous)
+{
+    uint8_t* entry = followed_pointer(next, 4 + length + 1 + 4);
+    if (entry <= previous) [[unlikely]]
+        raise_address_out_of_range();
+    return entry;
+}
+
 uint8_t* find_entry(uint32_t head, uint8_t const* name, uint32_t length)
 {
+    uint8_t const* previous = nullptr;
     for (uint32_t next = vb_word(head); next != 0;) {
-        uint8_t* entry = machine_pointer(next);
+        uint8_t* entry = list_entry(next, length, previous);
         uint8_t* stored = entry + 4;
         if (stored[0] == name[0] && std::memcmp(stored, name, length) == 0 && stored[length] == 0)
             return stored;
         next = load32(entry);
+        previous = entry;
     }
     return nullptr;
 }
@@ -123,14 +139,15 @@ void record_definition(uint32_t head, uint8_t const* name, uint32_t length, uint
 {
     uint8_t* link = g_variable_block + head;
     for (uint32_t next = load32(link); next != 0; next = load32(link)) {
-        uint8_t* stored = machine_pointer(next) + 4;
+        uint8_t* entry = list_entry(next, length, link == g_variable_block + head ? nullptr : link);
+        uint8_t* stored = entry + 4;
         if (std::memcmp(stored, name, length) == 0 && stored[length] == 0) {
             store32(stored + length + 1, text);
             return;
         }
-        link = machine_pointer(next);
+        link = entry;
     }
-    uint32_t free = vb_word(vb::FREE);
+    uint32_t free = checked_free_pointer();
     uint32_t end = free + 4 + length + 1 + 4;
     if (end + 1024 >= g_stack_pointer || end + 1024 < free) [[unlikely]]
         raise(Error::NoRoom);
@@ -148,8 +165,8 @@ void record_definition(uint32_t head, uint8_t const* name, uint32_t length, uint
 // program's own writes cannot take it astray.
 void scan_lines(uint8_t const* line)
 {
-    uint32_t limit = g_memory.committed_top;
-    for (; text_address(line) < limit && line[0] >= 4; line += line[0]) {
+    uint8_t const* end = readable_end(line);
+    for (; line_fits(line, end) && line[0] >= 4; line += line[0]) {
         if (line[3] != token(Token::Def))
             continue;
         uint8_t const* q = line + 4;
@@ -179,8 +196,8 @@ void scan_definitions()
     ++s_scans;
     uint32_t library = vb_word(vb::LIBRARY);
     if (library != 0)
-        scan_lines(text_pointer(library));
-    scan_lines(text_pointer(vb_word(vb::PAGE)));
+        scan_lines(followed_pointer(library, 1));
+    scan_lines(followed_pointer(vb_word(vb::PAGE), 1));
 }
 
 // Call sites are remembered by the text address just after their PROC or
@@ -271,7 +288,7 @@ inline CallRecord const& remembered_call(uint8_t const* site, uint32_t head)
         slot.mask = 0;
         slot.tag = CALL_SITE;
     }
-    record->definition = text_pointer(load32(name + length + 1));
+    record->definition = followed_pointer(load32(name + length + 1), 1);
     record->body = nullptr;
     record->after = nullptr;
     record->scans = s_scans;
@@ -794,8 +811,8 @@ inline void save_parameter(uint8_t* f, Lvalue lv)
 inline void check_frame_room(uint32_t limit)
 {
     uint32_t free = vb_word(vb::FREE);
-    if (free + 1024 >= limit || free + 1024 < free) [[unlikely]]
-        raise(Error::NoRoom);
+    if (!room_below(free, limit)) [[unlikely]]
+        raise_no_room(free);
 }
 
 // The commonest shape: one parameter.

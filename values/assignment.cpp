@@ -181,7 +181,7 @@ void dim_array(uint8_t const*& p)
     uint64_t bytes = count * element_size(kind);
     if (bytes > 0xFFFFFFFFu)
         raise(Error::DimSpace);
-    uint32_t free = vb_word(vb::FREE);
+    uint32_t free = checked_free_pointer();
     uint32_t header = 1 + 4 * dimensions;
     uint64_t end = uint64_t(free) + header + bytes;
     if (end + 1024 >= g_stack_pointer)
@@ -205,7 +205,7 @@ void dim_block(uint8_t const*& p)
     if (statement_end(*p))
         raise(Error::BadDim);
     uint32_t size = uint32_t(eval_integer(p)) + 1;
-    uint32_t free = vb_word(vb::FREE);
+    uint32_t free = checked_free_pointer();
     uint64_t end = uint64_t(free) + size;
     if (end + 1024 >= g_stack_pointer)
         raise(Error::DimSpace);

@@ -376,7 +376,7 @@ uint8_t* create_entry(uint8_t const*& p, uint8_t* link, uint8_t& kind, bool& arr
     }
     uint32_t tail = uint32_t(q - (start + 1));
     uint32_t size = 4 + tail + 1 + value_size;
-    uint32_t free = vb_word(vb::FREE);
+    uint32_t free = checked_free_pointer();
     uint32_t end = free + size;
     if (end + 1024 >= g_stack_pointer || end + 1024 < free) [[unlikely]]
         raise(Error::NoRoom);

@@ -137,11 +137,18 @@ inline TextSlot& text_slot(uint8_t const* p)
         return false;
     uint8_t const* value = slot.value;
     uint32_t h = (value[4] & slot.mask) | slot.tag;
-    if (h >= NOT_FACTOR) [[unlikely]]
-        return false;
+    uint32_t l;
+    std::memcpy(&l, value, 4);
+    if (h >= STRING_TAG) [[unlikely]] {
+        // A string variable's descriptor lies in the heap, where a program
+        // can write: characters outside the committed memory are left to
+        // the general path, which checks and reports.
+        if (h >= NOT_FACTOR || (h != STRING_TAG && !committed_range().holds(l, h - STRING_TAG)))
+            return false;
+    }
     if (room)
         check_room();
-    std::memcpy(&low, value, 4);
+    low = l;
     high = h;
     p = t + slot.length;
     return true;
