@@ -180,7 +180,18 @@ inline void set_vb_half(uint32_t offset, uint16_t value)
     return uint64_t(uint32_t(free - floor)) + floor + 1024 < limit;
 }
 
+// The room rule alone, as every factor checks it.
 inline void check_room()
+{
+    uint32_t free = vb_word(vb::FREE);
+    if (free + 1024 < g_stack_pointer && free + 1024 > free) [[likely]]
+        return;
+    raise_no_room(free);
+}
+
+// The room rule and the free pointer's place, checked before a frame is
+// pushed on the BASIC stack.
+inline void check_frame_room()
 {
     uint32_t free = vb_word(vb::FREE);
     if (room_below(free, g_stack_pointer)) [[likely]]

@@ -81,7 +81,7 @@ inline uint32_t name_length(uint8_t const* p)
 // Makes room for [bytes] on the BASIC stack after the room check.
 inline uint8_t* reserve(uint32_t bytes)
 {
-    check_room();
+    check_frame_room();
     g_stack_pointer -= bytes;
     return stack_top();
 }
@@ -808,7 +808,7 @@ inline void save_parameter(uint8_t* f, Lvalue lv)
 // room left below the last one, so one check against that point fails
 // exactly when one of theirs would. Arguments read straight from their
 // variables change nothing the later checks look at.
-inline void check_frame_room(uint32_t limit)
+inline void check_frame_room_below(uint32_t limit)
 {
     uint32_t free = vb_word(vb::FREE);
     if (!room_below(free, limit)) [[unlikely]]
@@ -819,7 +819,7 @@ inline void check_frame_room(uint32_t limit)
 [[gnu::always_inline]] inline uint8_t const* enter_one(CallRecord const& r, uint8_t const*& p, Frame kind, uint8_t* frame)
 {
     uint8_t* local = frame - LOCAL_NUMBER_FRAME;
-    check_frame_room(address_value(local));
+    check_frame_room_below(address_value(local));
     Lvalue formal = r.formals[0];
     uint8_t const* body = r.body;
     store32(frame, uint32_t(kind));
@@ -859,7 +859,7 @@ inline void check_frame_room(uint32_t limit)
 // No parameters.
 [[gnu::always_inline]] inline uint8_t const* enter_none(CallRecord const& r, uint8_t const*& p, Frame kind, uint8_t* frame)
 {
-    check_frame_room(g_stack_pointer);
+    check_frame_room_below(g_stack_pointer);
     store32(frame, uint32_t(kind));
     g_stack_pointer = address_value(frame);
     p = r.after;
@@ -872,7 +872,7 @@ inline void check_frame_room(uint32_t limit)
     uint32_t count = r.count;
     uint8_t const* body = r.body;
     uint32_t top = address_value(frame) - count * LOCAL_NUMBER_FRAME;
-    check_frame_room(top);
+    check_frame_room_below(top);
     store32(frame, uint32_t(kind));
     uint8_t* f = frame;
     for (uint32_t i = 0; i < count; ++i) {
@@ -925,7 +925,7 @@ template<Frame kind>
 [[gnu::always_inline]] inline uint8_t const* enter_general(uint8_t const*& p, CallRecord const& remembered)
 {
     constexpr uint32_t head = kind == Frame::Fn ? vb::FN_HEAD : vb::PROC_HEAD;
-    check_room();
+    check_frame_room();
     uint8_t const* site = p;
     CallRecord* record = &remembered != &s_not_remembered ? const_cast<CallRecord*>(&remembered) : find_call(site, head);
     uint8_t const* definition = record->definition;
@@ -1123,7 +1123,7 @@ void exec_local(uint8_t const*& p)
         uint8_t* f = stack_top();
         if (load32(f) - uint32_t(Frame::Proc) > 2) [[unlikely]]
             raise(Error::NotInFnOrProc);
-        check_frame_room(address_value(f));
+        check_frame_room_below(address_value(f));
         uint8_t* address = static_integer_address(*q);
         f -= LOCAL_NUMBER_FRAME;
         store32(f, uint32_t(Frame::Local));

@@ -87,7 +87,7 @@ inline Frame top_frame()
 // [kind]; the caller fills in the fields with set_frame_word().
 inline void push_frame(Frame kind, uint32_t bytes)
 {
-    check_room();
+    check_frame_room();
     g_stack_pointer -= bytes;
     set_frame_word(0, uint32_t(kind));
 }
