@@ -298,13 +298,13 @@ inline uint8_t* next_line(uint8_t* line)
 }
 
 // True when the line at [line] lies wholly before [end], the end of the
-// memory a walk may read: its length byte, number and first body byte, and
-// all the bytes its length covers. A walk over text a program may have damaged (or over
+// memory a walk may read: its length byte and number (all an end marker
+// has), its first body byte, and all the bytes its length covers. A walk over text a program may have damaged (or over
 // bytes that are no program, once PAGE has been moved) stops at the first
 // line that does not fit, as at the end marker.
 inline bool line_fits(uint8_t const* line, uint8_t const* end)
 {
-    return end - line >= 4 && end - line >= line[0];
+    return end - line >= 3 && (line[0] == 0 || (end - line >= 4 && end - line >= line[0]));
 }
 
 // The line numbered [number] in the image at [start], or null. The walk stops

@@ -137,6 +137,11 @@ TEST(find_line_stops_at_the_end_of_readable_memory)
     CHECK(find_line(start, start + 5, 100) == start);
     CHECK(find_line(start, start + 6, 200) == nullptr);
     CHECK(find_line(start, start + 4, 100) == nullptr);
+    // An end marker needs only its three bytes.
+    uint8_t const* marker = start + 10;
+    CHECK(line_fits(marker, marker + 3));
+    CHECK(!line_fits(marker, marker + 2));
+    CHECK(!line_fits(start, start + 3));
 }
 
 TEST(lister)
