@@ -730,7 +730,11 @@ void remember_static(uint8_t const* p)
 
 void clear_variables()
 {
+    // TOP, which becomes the free pointer, may have been written by the
+    // program: it must lie in the committed memory above the workspace.
     uint32_t top = vb_word(vb::TOP);
+    if (top - (g_memory.base + WORKSPACE_SIZE) >= g_memory.committed_top - (g_memory.base + WORKSPACE_SIZE))
+        raise_address_out_of_range();
     set_vb_word(vb::LOMEM, top);
     set_vb_word(vb::FREE, top);
     std::memset(g_variable_block + vb::LIST_HEADS, 0, 54 * 4 + 8);
