@@ -283,6 +283,19 @@ inline uint8_t* followed_pointer(uint32_t address, uint32_t size)
     return followed_pointer_slow(address, size);
 }
 
+// True when [entry], a list entry reached through a link read from memory
+// a program can write, lies where the engine makes entries: in the heap,
+// from LOMEM up to the free pointer, or in the variable block (the
+// system-variable list). A link to anywhere else is not followed, so
+// nothing is written through it.
+inline bool list_entry_place(uint8_t const* entry)
+{
+    uintptr_t a = reinterpret_cast<uintptr_t>(entry);
+    uint32_t lomem = vb_word(vb::LOMEM);
+    return a - lomem < vb_word(vb::FREE) - lomem
+        || a - reinterpret_cast<uintptr_t>(g_variable_block) < vb::SIZE;
+}
+
 // The committed interpreter memory as its start and length, for fast paths
 // that make followed_pointer's test on several addresses at once.
 struct CommittedRange {

@@ -107,13 +107,13 @@ inline Lvalue variable_lvalue(uint8_t const*& p)
 //
 // The lists lie in the heap, where a program can write, so each link is
 // checked before it is followed: the entry it leads to, as long as one for
-// this name would be, must be readable, and it must lie above the entry
+// this name would be, must be readable and lie in the heap, and above the entry
 // holding the link, as every entry the engine appends does, so a damaged
 // list cannot loop.
 uint8_t* list_entry(uint32_t next, uint32_t length, uint8_t const* previous)
 {
     uint8_t* entry = followed_pointer(next, 4 + length + 1 + 4);
-    if (entry <= previous) [[unlikely]]
+    if (entry <= previous || !list_entry_place(entry)) [[unlikely]]
         raise_address_out_of_range();
     return entry;
 }

@@ -136,9 +136,10 @@ constexpr uint32_t ENTRY_REACH = 256 + 1 + 6;
 // Walks the list [head] for the name at [p] (its first character already
 // chose the list). The lists live in memory a program can write, so every
 // link is checked before it is followed: it must address readable memory
-// and lie above the entry holding it, as every link the engine makes does
-// (entries are appended at the free pointer, which only grows until the
-// CLEAR operation empties the lists), so a damaged list cannot loop.
+// in the heap (or the variable block) and lie above the entry holding it,
+// as every link the engine makes does (entries are appended at the free
+// pointer, which only grows until the CLEAR operation empties the lists),
+// so a damaged list cannot loop.
 Walk walk_list(uint8_t* head, uint8_t const* p)
 {
     uint8_t const* t = p + 1;
@@ -149,7 +150,7 @@ Walk walk_list(uint8_t* head, uint8_t const* p)
         if (next == 0)
             return Walk { nullptr, link, 0, 0, false };
         uint8_t* entry = followed_pointer(next, 5);
-        if (entry <= previous) [[unlikely]]
+        if (entry <= previous || !list_entry_place(entry)) [[unlikely]]
             raise_address_out_of_range();
         previous = entry;
         uint8_t const* tail = entry + 4;
