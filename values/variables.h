@@ -112,6 +112,8 @@ struct TextSlot {
 static_assert(sizeof(TextSlot) == 16);
 
 constexpr uint16_t STRING_TAG = 0x100;
+// The longest string's characters.
+constexpr uint32_t MAX_STRING_BYTES = 255;
 constexpr uint16_t NOT_FACTOR = 0x200;
 
 constexpr uint32_t TEXT_SLOTS = 2048;
@@ -141,9 +143,13 @@ inline TextSlot& text_slot(uint8_t const* p)
     std::memcpy(&l, value, 4);
     if (h >= STRING_TAG) [[unlikely]] {
         // A string variable's descriptor lies in the heap, where a program
-        // can write: characters outside the committed memory are left to
-        // the general path, which checks and reports.
-        if (h >= NOT_FACTOR || (h != STRING_TAG && !committed_range().holds(l, h - STRING_TAG)))
+        // can write: characters that may lie outside the committed memory
+        // are left to the general path, which checks and reports. Only the
+        // address is tested: a string variable's characters lie in the
+        // heap, more than 1024 bytes below the committed top; a constant
+        // that close to the top (in a library) merely takes the general
+        // path, as an empty string, whose address may be 0, does.
+        if (h >= NOT_FACTOR || l - g_memory.base > g_memory.committed_top.load(std::memory_order_relaxed) - g_memory.base - MAX_STRING_BYTES)
             return false;
     }
     if (room)
