@@ -6,9 +6,10 @@
 
 namespace zub {
 
-alignas(4096) uint8_t g_variable_block[vb::SIZE];
+alignas(VARIABLE_PAGE_SIZE) uint8_t g_variable_block[VARIABLE_PAGE_SIZE];
 InterpreterMemory g_memory;
 uint32_t g_stack_pointer = 0;
+bool g_remember_text = true;
 
 namespace {
 

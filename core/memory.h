@@ -103,9 +103,11 @@ constexpr uint8_t ESCAPE_DISABLED = 0x40;
 constexpr uint8_t ESCAPE = 0x80;
 }
 
-// The variable block itself, on a page of its own so that it can be handed
-// to an emulated processor without the engine's other data.
-alignas(4096) extern uint8_t g_variable_block[vb::SIZE];
+// The variable block itself, alone on its page (the bytes after the block
+// are never used) so that the page can be handed to an emulated processor
+// without the engine's other data.
+constexpr uint32_t VARIABLE_PAGE_SIZE = 4096;
+alignas(VARIABLE_PAGE_SIZE) extern uint8_t g_variable_block[VARIABLE_PAGE_SIZE];
 
 // Process-wide values of the interpreter memory, set at start-up.
 struct InterpreterMemory {
@@ -115,6 +117,14 @@ struct InterpreterMemory {
 };
 extern InterpreterMemory g_memory;
 
+// Whether facts about program text may be remembered at all: the text
+// slots, the expression chain and IF condition records, the call sites and
+// the false-IF block ends are all made only for text that is_remembered_text
+// accepts. Off (ZUBRUN_NO_CACHE=1 in the environment) no record is ever made,
+// so every statement takes the general path; a record is right only when
+// nothing can tell it is there, and the tests run both ways.
+extern bool g_remember_text;
+
 // True when [p] lies in program or library text, the only text whose facts
 // are remembered by text address, as the text slots are: the program runs
 // from PAGE (above the workspace) to TOP, installed libraries lie from HIMEM
@@ -122,6 +132,8 @@ extern InterpreterMemory g_memory;
 // the BASIC stack, or a line typed into the workspace) changes all the time.
 inline bool is_remembered_text(uint8_t const* p)
 {
+    if (!g_remember_text) [[unlikely]]
+        return false;
     uintptr_t a = reinterpret_cast<uintptr_t>(p);
     uintptr_t base = g_memory.base;
     uint32_t top, himem;

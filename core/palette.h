@@ -54,6 +54,10 @@ void reset_palette();
 // Sets entry [index] (AND 15) to [colour] (0x00RRGGBB).
 void set_palette_entry(uint32_t index, uint32_t colour);
 
+// Returns the entry nearest to [colour] (0x00RRGGBB) by the sum of the
+// squared differences of its components; the lowest such entry on a tie.
+int nearest_palette_entry(uint32_t colour);
+
 // Returns [colour] as the 0x00RRGGBB value to store in a pixel.
 inline uint32_t resolve_colour(Colour colour)
 {

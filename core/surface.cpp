@@ -2,12 +2,39 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <vector>
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 namespace zub {
 
 Surface g_shadow_screen;
+
+namespace {
+
+// Sets [count] pixels from [p] to [value]: the row loop of every solid
+// fill, four pixels to a store where SSE2 is there.
+inline void fill_row(uint32_t* p, int32_t count, uint32_t value)
+{
+#if defined(__SSE2__)
+    __m128i v = _mm_set1_epi32(int32_t(value));
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), v);
+    }
+    for (; i < count; ++i)
+        p[i] = value;
+#else
+    std::fill_n(p, count, value);
+#endif
+}
+
+}
 
 Rect intersect(Rect a, Rect b)
 {
@@ -35,7 +62,8 @@ bool Surface::create(int32_t width, int32_t height)
         return false;
     m_width = width;
     m_height = height;
-    std::fill_n(m_pixels, count, WHITE);
+    for (int32_t y = 0; y < height; ++y)
+        fill_row(row(y), width, WHITE);
     m_clip = bounds();
     m_text_colour = rgb(0, 0, 0);
     m_background_colour = rgb(255, 255, 255);
@@ -64,6 +92,57 @@ void Surface::set_pixel(int32_t x, int32_t y, Colour colour)
     row(y)[x] = resolve_colour(colour);
 }
 
+namespace {
+
+// Combines [count] pixels from [p] with [pen] by [mix]; one loop per common
+// mix so that none tests the mix per pixel.
+inline void mix_row(uint32_t* p, int32_t count, uint32_t pen, uint8_t mix)
+{
+    switch (mix) {
+    case rop::COPY_PEN:
+        fill_row(p, count, pen);
+        return;
+    case rop::NOP:
+        return;
+    case rop::XOR_PEN:
+        for (int32_t i = 0; i < count; ++i)
+            p[i] ^= pen;
+        return;
+    case rop::MERGE_PEN:
+        for (int32_t i = 0; i < count; ++i)
+            p[i] |= pen;
+        return;
+    case rop::MASK_PEN:
+        for (int32_t i = 0; i < count; ++i)
+            p[i] &= pen;
+        return;
+    default:
+        for (int32_t i = 0; i < count; ++i)
+            p[i] = mix_pixel(pen, p[i], mix);
+        return;
+    }
+}
+
+// Division rounding towards minus and plus infinity, for [d] > 0.
+inline int64_t floor_div(int64_t n, int64_t d)
+{
+    int64_t q = n / d;
+    return q * d > n ? q - 1 : q;
+}
+
+inline int64_t ceil_div(int64_t n, int64_t d)
+{
+    int64_t q = n / d;
+    return q * d < n ? q + 1 : q;
+}
+
+int64_t clamp_coordinate(int64_t v)
+{
+    return std::clamp<int64_t>(v, -COORDINATE_LIMIT, COORDINATE_LIMIT);
+}
+
+}
+
 void Surface::fill_rect(Rect rect, Colour colour)
 {
     Rect r = intersect(rect, m_clip);
@@ -71,23 +150,427 @@ void Surface::fill_rect(Rect rect, Colour colour)
         return;
     uint32_t value = resolve_colour(colour);
     for (int32_t y = r.top; y < r.bottom; ++y)
-        std::fill_n(row(y) + r.left, r.width(), value);
+        fill_row(row(y) + r.left, r.width(), value);
 }
 
 void Surface::fill_rect_mix(Rect rect, Colour colour, uint8_t mix)
 {
-    if (mix == rop::COPY_PEN) {
-        fill_rect(rect, colour);
-        return;
-    }
     Rect r = intersect(rect, m_clip);
     if (r.empty() || mix == rop::NOP)
         return;
     uint32_t pen = resolve_colour(colour);
-    for (int32_t y = r.top; y < r.bottom; ++y) {
-        uint32_t* p = row(y) + r.left;
-        for (int32_t i = 0; i < r.width(); ++i)
-            p[i] = mix_pixel(pen, p[i], mix);
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        mix_row(row(y) + r.left, r.width(), pen, mix);
+}
+
+void Surface::span(int32_t y, int32_t x0, int32_t x1, uint32_t pen, uint8_t mix)
+{
+    mix_row(row(y) + x0, x1 - x0, pen, mix);
+}
+
+void Surface::clipped_span(int32_t y, int64_t x0, int64_t x1, uint32_t pen, uint8_t mix)
+{
+    if (y < m_clip.top || y >= m_clip.bottom)
+        return;
+    x0 = std::max<int64_t>(x0, m_clip.left);
+    x1 = std::min<int64_t>(x1, m_clip.right);
+    if (x0 < x1)
+        span(y, int32_t(x0), int32_t(x1), pen, mix);
+}
+
+namespace {
+
+// The line patterns: [length] pixels, bit i of [bits] set where pixel i of
+// the pattern is drawn.
+struct LinePattern {
+    uint32_t bits;
+    uint32_t length;
+};
+constexpr LinePattern s_patterns[4] = {
+    { 1, 1 },                    // solid
+    { 0x3, 4 },                  // dot: 2 on, 2 off
+    { 0xFFF, 16 },               // dash: 12 on, 4 off
+    { 0xFFF | 0x3 << 16, 22 },   // dash-dot: 12 on, 4 off, 2 on, 4 off
+};
+
+}
+
+void Surface::draw_line(Point from, Point to, Pen& pen)
+{
+    int64_t x0 = clamp_coordinate(from.x), y0 = clamp_coordinate(from.y);
+    int64_t dx = clamp_coordinate(to.x) - x0, dy = clamp_coordinate(to.y) - y0;
+    int64_t steps = std::max(std::abs(dx), std::abs(dy));
+    if (steps == 0 || m_clip.empty())
+        return;
+    LinePattern pattern = s_patterns[int(pen.style) & 3];
+    uint32_t phase = pen.phase % pattern.length;
+    pen.phase = uint32_t((phase + uint64_t(steps)) % pattern.length);
+    if (pen.mix == rop::NOP)
+        return;
+    uint32_t colour = resolve_colour(pen.colour);
+
+    // Pixel i of the line lies at major x0 + i (or minus i) and at minor
+    // y0 + round(dy i / steps), halves rounded up: the same pixels however
+    // much of the line is clipped away.
+    bool x_major = std::abs(dx) >= std::abs(dy);
+    int64_t major0 = x_major ? x0 : y0, minor0 = x_major ? y0 : x0;
+    int64_t major_step = (x_major ? dx : dy) < 0 ? -1 : 1;
+    int64_t minor_delta = x_major ? dy : dx;
+    int64_t low = x_major ? m_clip.left : m_clip.top, high = x_major ? m_clip.right : m_clip.bottom;
+    // The steps whose major coordinate lies inside the clip rectangle.
+    int64_t first, last;
+    if (major_step > 0) {
+        first = low - major0;
+        last = high - 1 - major0;
+    } else {
+        first = major0 - (high - 1);
+        last = major0 - low;
+    }
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, steps - 1);
+    if (first > last)
+        return;
+    int64_t denominator = 2 * steps;
+    int64_t numerator = 2 * minor_delta * first + steps;
+    int64_t minor = minor0 + floor_div(numerator, denominator);
+    int64_t remainder = numerator - floor_div(numerator, denominator) * denominator;
+    int64_t increment = 2 * minor_delta;
+    uint32_t bit = uint32_t((phase + uint64_t(first)) % pattern.length);
+    Rect clip = m_clip;
+    // The step loop, made once for solid lines (no pattern to follow) and
+    // once for patterns, each with the store of the mix; the carry into
+    // the minor coordinate is taken without a branch.
+    auto walk = [&](auto solid, auto store) {
+        int64_t major = major0 + major_step * first;
+        for (int64_t i = first; i <= last; ++i, major += major_step) {
+            if (solid || (pattern.bits >> bit & 1)) {
+                int64_t x = x_major ? major : minor, y = x_major ? minor : major;
+                if (uint64_t(x - clip.left) < uint64_t(clip.width()) && uint64_t(y - clip.top) < uint64_t(clip.height()))
+                    store(row(int32_t(y)) + x);
+            }
+            if (!solid && ++bit == pattern.length)
+                bit = 0;
+            remainder += increment;
+            int64_t carry = int64_t(remainder >= denominator) - int64_t(remainder < 0);
+            minor += carry;
+            remainder -= carry * denominator;
+        }
+    };
+    auto run = [&](auto store) {
+        if (pattern.length == 1)
+            walk(std::true_type {}, store);
+        else
+            walk(std::false_type {}, store);
+    };
+    uint8_t mix = pen.mix;
+    if (mix == rop::COPY_PEN)
+        run([colour](uint32_t* p) { *p = colour; });
+    else
+        run([colour, mix](uint32_t* p) { *p = mix_pixel(colour, *p, mix); });
+}
+
+void Surface::fill_polygon(Point const* points, int count, Colour colour, uint8_t mix)
+{
+    if (count < 3 || mix == rop::NOP || m_clip.empty())
+        return;
+    int64_t top = INT64_MAX, bottom = INT64_MIN;
+    for (int i = 0; i < count; ++i) {
+        top = std::min(top, clamp_coordinate(points[i].y));
+        bottom = std::max(bottom, clamp_coordinate(points[i].y));
+    }
+    top = std::max<int64_t>(top, m_clip.top);
+    bottom = std::min<int64_t>(bottom, m_clip.bottom);
+    uint32_t pen = resolve_colour(colour);
+    std::vector<int64_t> crossings;
+    crossings.reserve(size_t(count));
+    for (int64_t y = top; y < bottom; ++y) {
+        // Each edge crossing the row's centre line y + 1/2 gives the first
+        // pixel whose centre lies at or right of the crossing.
+        crossings.clear();
+        for (int i = 0; i < count; ++i) {
+            Point a = points[i], b = points[(i + 1) % count];
+            int64_t ax = clamp_coordinate(a.x), ay = clamp_coordinate(a.y);
+            int64_t bx = clamp_coordinate(b.x), by = clamp_coordinate(b.y);
+            if (ay == by)
+                continue;
+            if (ay > by) {
+                std::swap(ax, bx);
+                std::swap(ay, by);
+            }
+            if (y < ay || y >= by)
+                continue;
+            // The crossing is ax + (bx - ax) (2y + 1 - 2ay) / d with
+            // d = 2 (by - ay); the first pixel is ceil(crossing - 1/2).
+            int64_t d = 2 * (by - ay);
+            int64_t numerator = ax * d + (bx - ax) * (2 * y + 1 - 2 * ay);
+            crossings.push_back(ceil_div(2 * numerator - d, 2 * d));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2)
+            clipped_span(int32_t(y), crossings[i], crossings[i + 1], pen, mix);
+    }
+}
+
+namespace {
+
+// The rows of an ellipse inscribed in a box: row y holds the pixels whose
+// centres lie inside it, from first(y) to last(y) inclusive. Coordinates
+// are doubled so that the centre, on a pixel corner or a pixel centre, is
+// whole.
+class EllipseRows {
+public:
+    explicit EllipseRows(Rect box)
+        : m_sum_x(int64_t(box.left) + box.right)
+        , m_sum_y(int64_t(box.top) + box.bottom)
+        , m_width(int64_t(box.right) - box.left)
+        , m_height(int64_t(box.bottom) - box.top)
+    {
+    }
+
+    bool empty() const { return m_width <= 0 || m_height <= 0; }
+
+    // Fills [first] and [last] with row [y]'s pixels; false when it has none.
+    bool row(int64_t y, int64_t& first, int64_t& last) const
+    {
+        // With X = 2x + 1 - sum_x and Y likewise, a centre is inside when
+        // X^2 H^2 + Y^2 W^2 <= W^2 H^2.
+        int64_t ry = 2 * y + 1 - m_sum_y;
+        if (ry < -m_height || ry > m_height)
+            return false;
+        long double w2 = (long double)m_width * m_width, h2 = (long double)m_height * m_height;
+        long double limit = w2 * (h2 - (long double)ry * ry);
+        auto inside = [&](int64_t rx) { return (long double)rx * rx * h2 <= limit; };
+        int64_t rx = int64_t(std::sqrt(std::max<long double>(limit / h2, 0)));
+        while (rx > 0 && !inside(rx))
+            --rx;
+        while (inside(rx + 1))
+            ++rx;
+        // X runs over values of the parity of 1 - sum_x.
+        first = ceil_div(m_sum_x - 1 - rx, 2);
+        last = floor_div(m_sum_x - 1 + rx, 2);
+        return first <= last;
+    }
+
+    double centre_x() const { return double(m_sum_x) / 2; }
+    double centre_y() const { return double(m_sum_y) / 2; }
+    double semi_x() const { return double(m_width) / 2; }
+    double semi_y() const { return double(m_height) / 2; }
+
+private:
+    int64_t m_sum_x, m_sum_y, m_width, m_height;
+};
+
+Rect clamped_box(Rect box)
+{
+    return { int32_t(clamp_coordinate(box.left)), int32_t(clamp_coordinate(box.top)),
+             int32_t(clamp_coordinate(box.right)), int32_t(clamp_coordinate(box.bottom)) };
+}
+
+// Calls [pixels](y, x0, x1) for the outline runs [x0, x1) of the ellipse
+// rows of [box] that [clip] leaves: the pixels of each row not covered by
+// both of its neighbours, which are the first and last pixels at least.
+template<typename Pixels>
+void for_outline(Rect box, Rect clip, Pixels pixels)
+{
+    EllipseRows rows(clamped_box(box));
+    if (rows.empty())
+        return;
+    int64_t top = std::max<int64_t>(clamp_coordinate(box.top), clip.top);
+    int64_t bottom = std::min<int64_t>(clamp_coordinate(box.bottom), clip.bottom);
+    for (int64_t y = top; y < bottom; ++y) {
+        int64_t first, last;
+        if (!rows.row(y, first, last))
+            continue;
+        // The pixels inside both neighbour rows, which are no outline.
+        int64_t f1, l1, f2, l2;
+        int64_t inner_first = first + 1, inner_last = last - 1;
+        if (rows.row(y - 1, f1, l1) && rows.row(y + 1, f2, l2)) {
+            inner_first = std::max({ inner_first, f1, f2 });
+            inner_last = std::min({ inner_last, l1, l2 });
+        } else {
+            inner_first = last + 1;
+            inner_last = last;
+        }
+        if (inner_first > inner_last) {
+            pixels(y, first, last + 1);
+        } else {
+            pixels(y, first, inner_first);
+            pixels(y, inner_last + 1, last + 1);
+        }
+    }
+}
+
+}
+
+void Surface::fill_ellipse(Rect box, Colour colour, uint8_t mix)
+{
+    box = clamped_box(box);
+    EllipseRows rows(box);
+    if (rows.empty() || mix == rop::NOP)
+        return;
+    uint32_t pen = resolve_colour(colour);
+    int32_t top = std::max(box.top, m_clip.top), bottom = std::min(box.bottom, m_clip.bottom);
+    for (int32_t y = top; y < bottom; ++y) {
+        int64_t first, last;
+        if (rows.row(y, first, last))
+            clipped_span(y, first, last + 1, pen, mix);
+    }
+}
+
+void Surface::draw_ellipse(Rect box, Pen const& pen)
+{
+    if (pen.mix == rop::NOP)
+        return;
+    uint32_t colour = resolve_colour(pen.colour);
+    for_outline(box, m_clip, [&](int64_t y, int64_t x0, int64_t x1) { clipped_span(int32_t(y), x0, x1, colour, pen.mix); });
+}
+
+namespace {
+
+// The ray directions of an arc, y upwards, and the test whether a
+// direction lies counter-clockwise from the start at most as far as the end.
+class ArcRange {
+public:
+    ArcRange(double sx, double sy, double ex, double ey)
+    {
+        if (sx == 0 && sy == 0)
+            sx = 1;
+        if (ex == 0 && ey == 0)
+            ex = 1;
+        m_sx = sx;
+        m_sy = sy;
+        m_ex = ex;
+        m_ey = ey;
+        double c = sx * ey - sy * ex;
+        m_whole = c == 0 && sx * ex + sy * ey > 0;
+        m_narrow = c > 0;
+    }
+
+    bool whole() const { return m_whole; }
+
+    bool contains(double x, double y) const
+    {
+        if (m_whole)
+            return true;
+        double from_start = m_sx * y - m_sy * x;
+        double to_end = x * m_ey - y * m_ex;
+        if (m_narrow)
+            return from_start >= 0 && to_end >= 0;
+        // A range of half a turn or more: everything but the open range
+        // from the end round to the start.
+        double from_end = m_ex * y - m_ey * x;
+        double to_start = x * m_sy - y * m_sx;
+        return !(from_end > 0 && to_start > 0);
+    }
+
+    // The point where the ray of direction ([x], [y]) leaves the ellipse
+    // of semi-axes [a] and [b].
+    static void on_ellipse(double& x, double& y, double a, double b)
+    {
+        double t = 1 / std::sqrt((x / a) * (x / a) + (y / b) * (y / b));
+        x *= t;
+        y *= t;
+    }
+
+    double m_sx, m_sy, m_ex, m_ey;
+
+private:
+    bool m_whole;
+    bool m_narrow;
+};
+
+}
+
+void Surface::draw_arc(Rect box, Point start, Point end, ArcFigure figure, Colour colour, uint8_t mix)
+{
+    box = clamped_box(box);
+    EllipseRows rows(box);
+    if (rows.empty() || mix == rop::NOP)
+        return;
+    uint32_t pen = resolve_colour(colour);
+    double cx = rows.centre_x(), cy = rows.centre_y();
+    ArcRange range(clamp_coordinate(start.x) - cx, cy - clamp_coordinate(start.y), clamp_coordinate(end.x) - cx, cy - clamp_coordinate(end.y));
+    // Each pixel is tested at its centre, relative to the box's centre.
+    auto draw_if = [&](int64_t y, int64_t x0, int64_t x1, auto inside) {
+        x0 = std::max<int64_t>(x0, m_clip.left);
+        x1 = std::min<int64_t>(x1, m_clip.right);
+        if (y < m_clip.top || y >= m_clip.bottom)
+            return;
+        uint32_t* p = row(int32_t(y));
+        for (int64_t x = x0; x < x1; ++x)
+            if (inside(double(x) + 0.5 - cx, cy - (double(y) + 0.5)))
+                p[x] = mix_pixel(pen, p[x], mix);
+    };
+    if (figure == ArcFigure::Arc) {
+        for_outline(box, m_clip, [&](int64_t y, int64_t x0, int64_t x1) {
+            draw_if(y, x0, x1, [&](double x, double y) { return range.contains(x, y); });
+        });
+        return;
+    }
+    // A chord keeps the side of the line between the arc's end points on
+    // which the arc lies, its right going from start to end.
+    double sx = range.m_sx, sy = range.m_sy, ex = range.m_ex, ey = range.m_ey;
+    ArcRange::on_ellipse(sx, sy, rows.semi_x(), rows.semi_y());
+    ArcRange::on_ellipse(ex, ey, rows.semi_x(), rows.semi_y());
+    double chord_x = ex - sx, chord_y = ey - sy;
+    int32_t top = std::max(box.top, m_clip.top), bottom = std::min(box.bottom, m_clip.bottom);
+    for (int32_t y = top; y < bottom; ++y) {
+        int64_t first, last;
+        if (!rows.row(y, first, last))
+            continue;
+        if (range.whole()) {
+            clipped_span(y, first, last + 1, pen, mix);
+        } else if (figure == ArcFigure::Pie) {
+            draw_if(y, first, last + 1, [&](double x, double y) { return range.contains(x, y); });
+        } else {
+            draw_if(y, first, last + 1, [&](double x, double y) { return chord_x * (y - sy) - chord_y * (x - sx) <= 0; });
+        }
+    }
+}
+
+void Surface::flood_fill(int32_t x, int32_t y, FloodType type, Colour boundary, Colour colour, uint8_t mix)
+{
+    Rect clip = m_clip;
+    if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom)
+        return;
+    uint32_t target = resolve_colour(boundary);
+    bool surface = type == FloodType::Surface;
+    // A pixel is filled once: [done] marks it, so that a mix that turns a
+    // pixel into one of the area's colours cannot fill it again.
+    int32_t width = clip.width();
+    std::vector<uint8_t> done(size_t(width) * size_t(clip.height()));
+    auto wanted = [&](int32_t px, int32_t py) {
+        return !done[size_t(py - clip.top) * size_t(width) + size_t(px - clip.left)] && (row(py)[px] == target) == surface;
+    };
+    if (!wanted(x, y))
+        return;
+    uint32_t pen = resolve_colour(colour);
+    std::vector<Point> stack;
+    stack.push_back({ x, y });
+    while (!stack.empty()) {
+        Point seed = stack.back();
+        stack.pop_back();
+        if (!wanted(seed.x, seed.y))
+            continue;
+        int32_t left = seed.x, right = seed.x + 1;
+        while (left > clip.left && wanted(left - 1, seed.y))
+            --left;
+        while (right < clip.right && wanted(right, seed.y))
+            ++right;
+        std::memset(&done[size_t(seed.y - clip.top) * size_t(width) + size_t(left - clip.left)], 1, size_t(right - left));
+        // Each run of wanted pixels in the rows above and below gets a seed.
+        for (int32_t ny : { seed.y - 1, seed.y + 1 }) {
+            if (ny < clip.top || ny >= clip.bottom)
+                continue;
+            bool in_run = false;
+            for (int32_t nx = left; nx < right; ++nx) {
+                bool w = wanted(nx, ny);
+                if (w && !in_run)
+                    stack.push_back({ nx, ny });
+                in_run = w;
+            }
+        }
+        span(seed.y, left, right, pen, mix);
     }
 }
 
@@ -176,6 +659,7 @@ void Surface::scroll_rect(Rect rect, int32_t dy)
 
 namespace {
 
+#if defined(__SSE2__)
 // Each mask byte spread to eight pixel masks (all ones for a set bit), so
 // opaque glyphs are drawn eight pixels at a time with SSE2.
 struct alignas(16) ByteMasks {
@@ -189,6 +673,7 @@ struct alignas(16) ByteMasks {
     }
 };
 constexpr ByteMasks s_byte_masks;
+#endif
 
 // Calls [pixel](i, set) for the [count] glyph pixels of one mask row from
 // column [column] on; columns beyond the glyph's [width] count as clear.
@@ -226,6 +711,7 @@ void Surface::draw_glyph_opaque(int32_t x, int32_t y, int32_t cell_width, int32_
     int32_t column = cell.left - x, count = cell.width();
     // The common cell: whole mask bytes from the glyph's left edge, eight
     // pixels at a time with no branch per pixel.
+#if defined(__SSE2__)
     if (column == 0 && (count & 7) == 0 && glyph.width >= count) [[likely]] {
         int32_t bytes = count >> 3;
         __m128i vbg = _mm_set1_epi32(int32_t(bg)), vdiff = _mm_set1_epi32(int32_t(diff));
@@ -245,6 +731,7 @@ void Surface::draw_glyph_opaque(int32_t x, int32_t y, int32_t cell_width, int32_
         }
         return;
     }
+#endif
     for (int32_t py = cell.top; py < cell.bottom; ++py) {
         uint32_t* p = row(py) + cell.left;
         int32_t gy = py - y;

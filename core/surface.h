@@ -85,6 +85,47 @@ inline uint32_t mix_pixel(uint32_t pen, uint32_t screen, uint8_t mix)
     return result & 0x00FFFFFF;
 }
 
+// A point in pixels. The figures take coordinates within +-COORDINATE_LIMIT,
+// so that their arithmetic fits 64 bits.
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+constexpr int32_t COORDINATE_LIMIT = 1 << 24;
+
+// The patterns of 1-pixel lines.
+enum class LineStyle : uint8_t {
+    Solid,
+    Dot,
+    Dash,
+    DashDot,
+};
+
+// A 1-pixel pen: its colour, mix (rop::), style, and the place in the
+// pattern where the next pixel falls, so that consecutive lines of one
+// figure continue the pattern.
+struct Pen {
+    Colour colour = 0;
+    uint8_t mix = rop::COPY_PEN;
+    LineStyle style = LineStyle::Solid;
+    uint32_t phase = 0;
+};
+
+// How a flood fill decides which pixels belong to the area: those of the
+// given colour (Surface), or those not of it (Border).
+enum class FloodType : uint8_t {
+    Surface,
+    Border,
+};
+
+// The parts of an ellipse between two radial points: the outline only, the
+// area cut off by the chord, or the sector.
+enum class ArcFigure : uint8_t {
+    Arc,
+    Chord,
+    Pie,
+};
+
 // A 1-bit glyph mask: [height] rows of [pitch] bytes, bit 7 of the first
 // byte the leftmost pixel. A set bit is drawn in the text colour.
 struct GlyphMask {
@@ -160,7 +201,46 @@ public:
     // each set pixel becomes [colour] combined with the screen by [mix].
     void draw_glyph_mix(int32_t x, int32_t y, GlyphMask const& glyph, Colour colour, uint8_t mix);
 
+    // The figures. Pens draw every pixel of theirs once, so that an
+    // exclusive-OR figure drawn twice leaves the screen as it was; filled
+    // figures cover the pixels whose centres lie inside them, a centre on
+    // a left or top edge inside, on a right or bottom edge outside.
+
+    // Draws a line from [from] to [to] with [pen], [to] itself excluded; a
+    // line of no length draws nothing.
+    void draw_line(Point from, Point to, Pen& pen);
+
+    // Fills the polygon of [count] [points] (even-odd rule) with [colour]
+    // combined by [mix].
+    void fill_polygon(Point const* points, int count, Colour colour, uint8_t mix);
+
+    // Fills the ellipse inscribed in [box] with [colour] combined by [mix].
+    void fill_ellipse(Rect box, Colour colour, uint8_t mix);
+
+    // Draws the outline of the ellipse inscribed in [box]: the pixels of
+    // the filled ellipse that have an edge on its outside.
+    void draw_ellipse(Rect box, Pen const& pen);
+
+    // Draws the [figure] of the ellipse inscribed in [box] that runs
+    // counter-clockwise (as seen on the screen) from the ray through
+    // [start] to the ray through [end], rays from the box's centre; one
+    // ray for both is the whole ellipse. An arc is drawn in [colour] by
+    // [mix] as an outline, a chord or pie filled.
+    void draw_arc(Rect box, Point start, Point end, ArcFigure figure, Colour colour, uint8_t mix);
+
+    // Flood fills from ([x], [y]) within the clip rectangle: the connected
+    // (4-neighbour) pixels of colour [boundary] (FloodType::Surface) or of
+    // any other colour (FloodType::Border) are combined with [colour] by
+    // [mix]. [boundary] is 0x00RRGGBB or a palette index.
+    void flood_fill(int32_t x, int32_t y, FloodType type, Colour boundary, Colour colour, uint8_t mix);
+
 private:
+    // Combines pixels [x0, x1) of row [y], already clipped, with [pen] (a
+    // resolved colour) by [mix].
+    void span(int32_t y, int32_t x0, int32_t x1, uint32_t pen, uint8_t mix);
+    // The span of row [y] clipped first.
+    void clipped_span(int32_t y, int64_t x0, int64_t x1, uint32_t pen, uint8_t mix);
+
     uint32_t* m_pixels = nullptr;
     int32_t m_width = 0;
     int32_t m_height = 0;

@@ -201,7 +201,8 @@ uint8_t const* false_block_end(uint8_t const* line)
     uint8_t const* after = block_search(line, ELSE, ELSE, ENDIF, THEN);
     if (!after)
         raise(Error::MissingEndif);
-    end = BlockEnd { line, after, g_text_generation };
+    if (is_remembered_text(line))
+        end = BlockEnd { line, after, g_text_generation };
     return after;
 }
 

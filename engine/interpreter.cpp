@@ -12,8 +12,12 @@
 #include "engine/trap.h"
 #include "files/star.h"
 #include "program/tokens.h"
+#include "screen/graphics.h"
 #include "screen/modes.h"
 #include "screen/vdu.h"
+#include "system/call.h"
+#include "system/sound.h"
+#include "system/syscalls.h"
 #include "system/time.h"
 #include "values/chains.h"
 #include "values/evaluator.h"
@@ -148,8 +152,8 @@ uint8_t const* start_event(uint8_t const* p)
 // A statement the engine does not offer yet.
 [[noreturn, gnu::cold]] void not_built()
 {
-    // FIXME: graphics, colours, MODE, sound, channels, system calls and the
-    // assembler come in later issues.
+    // FIXME: graphics, colours, MODE, sound, channels and the assembler
+    // come in later issues.
     raise(Error::SyntaxError);
 }
 
@@ -316,35 +320,6 @@ void exec_trace(uint8_t const*& p)
     set_vb_half(vb::TRACE, limit);
 }
 
-void exec_call(uint8_t const*& p)
-{
-    int32_t address = eval_integer(p);
-    // The parameter block in the input buffer: a count, then a kind byte and
-    // a 4-byte address per parameter.
-    uint8_t* block = followed_pointer(vb_word(vb::INPUT_BUFFER), 256);
-    uint32_t count = 0;
-    for (;;) {
-        skip_spaces(p);
-        if (*p != ',')
-            break;
-        ++p;
-        skip_spaces(p);
-        Lvalue lv = get_lvalue_or_create(p);
-        if (count < 51) {
-            uint8_t* entry = block + 1 + 5 * count;
-            entry[0] = lv.kind;
-            uint32_t where = text_address(lv.address);
-            std::memcpy(entry + 1, &where, 4);
-            ++count;
-        }
-    }
-    block[0] = uint8_t(count);
-    // FIXME: the os-routine entry points &FF00..&FFFF and machine code at
-    // 65536 and above come with the assembler.
-    (void)address;
-    raise(Error::AddressOutOfRange);
-}
-
 void exec_oscli(uint8_t const*& p)
 {
     StringRef text = eval_string(p);
@@ -369,7 +344,7 @@ void exec_clear()
 void exec_line(uint8_t const*& p)
 {
     if (*p != token(Token::Input))
-        not_built();
+        return exec_line_drawing(p);
     ++p;
     skip_spaces(p);
     exec_input(p, true);
@@ -583,28 +558,29 @@ statement_start:
     ZUB_STATEMENT(Chain, chain(p))
     ZUB_STATEMENT(Trace, exec_trace(p))
     ZUB_STATEMENT(Call, exec_call(p))
+    ZUB_STATEMENT(Sys, exec_sys(p))
     ZUB_STATEMENT(Oscli, exec_oscli(p))
     ZUB_STATEMENT(Quit, quit_interpreter())
     ZUB_STATEMENT(Wait)
     ZUB_STATEMENT(Tint, exec_tint(p))
     ZUB_STATEMENT(Off, cursor_off())
 
-    case token(Token::Circle):
-    case token(Token::Ellipse):
-    case token(Token::Fill):
+    ZUB_STATEMENT(Circle, exec_circle(p))
+    ZUB_STATEMENT(Ellipse, exec_ellipse(p))
+    ZUB_STATEMENT(Fill, exec_fill(p))
+    ZUB_STATEMENT(Origin, exec_origin(p))
+    ZUB_STATEMENT(Rectangle, exec_rectangle(p))
+    ZUB_STATEMENT(Clg, exec_clg(p))
+    ZUB_STATEMENT(Draw, exec_draw(p))
+    ZUB_STATEMENT(Move, exec_move(p))
+    ZUB_STATEMENT(Plot, exec_plot(p))
+
     case token(Token::Mouse):
-    case token(Token::Origin):
-    case token(Token::Rectangle):
-    case token(Token::Sys):
     case token(Token::PtrStatement):
-    case token(Token::Sound):
-    case token(Token::Clg):
-    case token(Token::Draw):
-    case token(Token::Envelope):
-    case token(Token::Move):
-    case token(Token::Plot):
         not_built();
 
+    ZUB_STATEMENT(Sound, exec_sound(p))
+    ZUB_STATEMENT(Envelope, exec_envelope(p))
     ZUB_STATEMENT(Mode, exec_mode(p))
     ZUB_STATEMENT(Colour, exec_colour(p))
     ZUB_STATEMENT(Gcol, exec_gcol(p))
@@ -746,8 +722,8 @@ void run_off_end(uint8_t const* line)
 void escape_error()
 {
     clear_host_flags(host_flag::ESCAPE);
-    // FIXME: silence the sound channels and close an exec file once sound
-    // and *EXEC exist.
+    silence_all_sound();
+    // FIXME: close an exec file once *EXEC exists.
     flush_key_queue();
     raise(Error::Escape);
 }

@@ -105,7 +105,15 @@ uint8_t const* error_routine(BasicError const& raised)
         error = out_of_range_error();
         trapped = false;
     }
-    set_error_message(error.message);
+    // Programs read the message through its 32-bit address: a message kept
+    // anywhere else is copied to a place of its own in the engine's data.
+    static char s_message[256];
+    char const* message = error.message;
+    if (reinterpret_cast<uintptr_t>(message) + sizeof s_message > PROGRAM_ADDRESS_LIMIT) [[unlikely]] {
+        std::strncpy(s_message, message, sizeof s_message - 1);
+        message = s_message;
+    }
+    set_error_message(message);
     g_variable_block[vb::ERR] = error.number;
     Location where = locate(vb_word(vb::CURRENT));
     set_vb_half(vb::ERL, where.line);

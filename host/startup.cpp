@@ -79,14 +79,17 @@ void print_help()
         "  --lowercase             accept keywords in lower case\n"
         "  --snapshot FILE.png     at the end of the run, write the screen as a PNG\n"
         "  --dump-text FILE        at the end of the run, write the screen's text\n"
+        "  --audio-file FILE.wav   write the sound to FILE.wav instead of playing it\n"
         "  --tokenise SOURCE -o FILE   write the tokenised program file of SOURCE\n"
         "  --list FILE             print a program file as text\n"
         "  --pack PROGRAM -o APP   write an executable that runs PROGRAM\n"
         "  --help                  show this text\n"
         "  --version               show the version\n"
+        "  --                      end of the options: the next argument is the program\n"
         "\n"
         "The headless host is also used when ZUBRUN_HEADLESS=1 or when there is no\n"
-        "display.");
+        "display. ZUBRUN_NO_CACHE=1 runs without the engine's records of program\n"
+        "text (slower, the same results).");
 }
 
 // Tokenises or reads [name] for the tools, reporting failures on standard
@@ -230,7 +233,7 @@ int startup(int argc, char** argv)
 {
     bool headless = false;
     bool lower_case = false;
-    std::string program, snapshot_file, dump_text_file;
+    std::string program, snapshot_file, dump_text_file, audio_file;
     int first_argument = argc;
 
     // A packed executable runs its own program: every argument belongs to
@@ -266,6 +269,8 @@ int startup(int argc, char** argv)
                 lower_case = true;
             } else if (arg == "--snapshot") {
                 snapshot_file = value("a file name");
+            } else if (arg == "--audio-file") {
+                audio_file = value("a file name");
             } else if (arg == "--dump-text") {
                 dump_text_file = value("a file name");
             } else if (arg == "--tokenise" || arg == "--tokenize") {
@@ -319,6 +324,9 @@ int startup(int argc, char** argv)
     char const* env = std::getenv("ZUBRUN_HEADLESS");
     if (env && std::strcmp(env, "1") == 0)
         headless = true;
+    char const* no_cache = std::getenv("ZUBRUN_NO_CACHE");
+    if (no_cache && std::strcmp(no_cache, "1") == 0)
+        g_remember_text = false;
     if (!headless && !display_available())
         headless = true;
 
@@ -337,6 +345,7 @@ int startup(int argc, char** argv)
     start.kind = headless ? HostKind::Headless : HostKind::Window;
     start.snapshot_file = snapshot_file;
     start.dump_text_file = dump_text_file;
+    start.audio_file = audio_file;
     std::vector<uint8_t> image;
     if (trailer) {
         image.resize(size_t(self_size - TRAILER_SIZE - uint64_t(trailer->offset)));

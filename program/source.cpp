@@ -8,6 +8,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <sys/stat.h>
 
 namespace zub {
@@ -295,63 +296,115 @@ std::string list_body(uint8_t const* body, int size, bool lower_case)
     return text;
 }
 
+// A text line of a source: its number (0 when it has none, 65536 when it is
+// too big) and its body, the spaces around the number dropped.
+struct SourceLine {
+    uint32_t number;
+    std::string_view body;
+};
+
+// Splits off the text line at [pos] in [text], ended by LF, CR LF, CR or the
+// end of the text, and moves [pos] past it.
+SourceLine take_line(std::string_view text, size_t& pos)
+{
+    size_t end = text.find_first_of("\r\n", pos);
+    size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end == std::string_view::npos)
+        end = text.size();
+    else if (text[end] == '\r' && next < text.size() && text[next] == '\n')
+        ++next;
+    std::string_view source = text.substr(pos, end - pos);
+    pos = next;
+
+    size_t i = 0;
+    while (i < source.size() && source[i] == ' ')
+        ++i;
+    uint32_t number = 0;
+    for (; i < source.size() && is_digit(source[i]); ++i)
+        number = std::min(number * 10 + uint32_t(source[i] - '0'), uint32_t(65536));
+    while (i < source.size() && source[i] == ' ')
+        ++i;
+    return { number, source.substr(i) };
+}
+
+// Appends the program line [number] with the tokenised body [body] of
+// [length] bytes to [image].
+void append_line(std::vector<uint8_t>& image, uint16_t number, uint8_t const* body, size_t length)
+{
+    image.push_back(uint8_t(length + LINE_OVERHEAD));
+    image.push_back(uint8_t(number));
+    image.push_back(uint8_t(number >> 8));
+    image.insert(image.end(), body, body + length);
+    image.push_back(CR);
+}
+
 }
 
 SourceResult tokenise_source(std::string_view text, bool lower_case)
 {
+    // Whether the lines are taken as typed, sorted and replacing each other,
+    // depends on every line, so a first pass finds it.
+    bool numbered = false, unnumbered = false;
+    for (size_t pos = 0; pos < text.size();) {
+        SourceLine line = take_line(text, pos);
+        numbered |= line.number != 0;
+        unnumbered |= line.number == 0 && !line.body.empty();
+    }
+    bool typed = numbered && !unnumbered;
+
     SourceResult result;
-    std::vector<uint8_t>& image = result.image;
+    std::map<uint16_t, std::vector<uint8_t>> typed_lines;
+    uint32_t highest = 0;
     std::string input;
     uint8_t buffer[TOKENISE_BUFFER];
-    size_t pos = 0;
     int text_line = 0;
-    while (pos < text.size()) {
+    auto fail = [&](std::string message) {
+        result.line = text_line;
+        result.message = std::move(message);
+        result.image.clear();
+    };
+    for (size_t pos = 0; pos < text.size();) {
         ++text_line;
-        size_t end = text.find_first_of("\r\n", pos);
-        size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end == std::string_view::npos)
-            end = text.size();
-        else if (text[end] == '\r' && next < text.size() && text[next] == '\n')
-            ++next;
-        std::string_view source = text.substr(pos, end - pos);
-        pos = next;
-
-        size_t i = 0;
-        while (i < source.size() && source[i] == ' ')
-            ++i;
-        uint32_t number = 0;
-        for (; i < source.size() && is_digit(source[i]); ++i) {
-            number = number * 10 + uint32_t(source[i] - '0');
-            if (number > 65535) {
-                result.line = text_line;
-                result.message = error_message(Error::NumberTooBig);
-                result.image.clear();
+        SourceLine line = take_line(text, pos);
+        if (line.number > 65535) {
+            fail(error_message(Error::NumberTooBig));
+            return result;
+        }
+        uint16_t number = uint16_t(line.number);
+        if (typed) {
+            // Blank lines are dropped; a bare number deletes an earlier line.
+            if (number == 0 || (line.body.empty() && typed_lines.erase(number) != 0))
+                continue;
+        } else if (number != 0) {
+            if (number <= highest) {
+                fail("line " + std::to_string(number) + " is out of order (after " + std::to_string(highest) + ")");
                 return result;
             }
+            highest = number;
         }
-        while (i < source.size() && source[i] == ' ')
-            ++i;
-        input.assign(source.substr(i));
-        input += char(CR);
 
+        input.assign(line.body);
+        input += char(CR);
         size_t length;
         Error error;
         if (!tokenise_into(reinterpret_cast<uint8_t const*>(input.data()), buffer, TokeniseMode::Statement,
                            lower_case, length, error)) {
-            result.line = text_line;
-            result.message = error_message(error);
-            result.image.clear();
+            fail(error_message(error));
             return result;
         }
-        image.push_back(uint8_t(length + LINE_OVERHEAD));
-        image.push_back(uint8_t(number));
-        image.push_back(uint8_t(number >> 8));
-        image.insert(image.end(), buffer, buffer + length);
-        image.push_back(CR);
+        if (typed) {
+            std::vector<uint8_t>& place = typed_lines[number];
+            place.clear();
+            append_line(place, number, buffer, length);
+        } else {
+            append_line(result.image, number, buffer, length);
+        }
     }
-    image.push_back(0x00);
-    image.push_back(0xFF);
-    image.push_back(0xFF);
+    for (auto const& [number, bytes] : typed_lines)
+        result.image.insert(result.image.end(), bytes.begin(), bytes.end());
+    result.image.push_back(0x00);
+    result.image.push_back(0xFF);
+    result.image.push_back(0xFF);
     result.ok = true;
     return result;
 }

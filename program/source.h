@@ -24,7 +24,16 @@ struct SourceResult {
 // last line without one counts) is an optional line number, decimal digits
 // after optional spaces, and a body whose leading spaces are dropped and
 // which is tokenised from the start of a statement, with the lower-case
-// option when [lower_case]. A number of 65536 or more is "Number too big".
+// option when [lower_case]. A number of 65536 or more is "Number too big";
+// a line numbered 0 counts as unnumbered, and a blank line (nothing but
+// spaces, or a bare 0) as an empty unnumbered line.
+//
+// When the lines that are not blank all have numbers, they are taken as
+// typed into an editor: sorted by number, a later line replacing an earlier
+// one with its number and a bare number deleting an earlier line with it
+// (repeating none, it is an empty line); blank lines are dropped. Otherwise
+// the lines stay in order, blank ones included, and a numbered line not above
+// every earlier number is an error ("line 20 is out of order (after 30)").
 SourceResult tokenise_source(std::string_view text, bool lower_case);
 
 // The text of the line at [line]: "NUMBER BODY", or the body alone for an

@@ -3,6 +3,7 @@
 #include "core/host.h"
 #include "core/surface.h"
 #include "screen/font.h"
+#include "screen/graphics.h"
 #include "screen/modes.h"
 #include "screen/text_cursor.h"
 #include "values/functions.h"
@@ -214,20 +215,6 @@ int32_t signed_16(uint8_t const* p)
     return int16_t(uint16_t(p[0] | p[1] << 8));
 }
 
-// VDU 24: the graphics viewport from two absolute points in graphics units.
-void set_graphics_viewport(uint8_t const* p)
-{
-    VduVariables& v = vdu_variables();
-    int32_t h = g_geometry.height;
-    int32_t left = (signed_16(p) + v.origin_x) >> 1;
-    int32_t bottom = h - 1 - ((signed_16(p + 2) + v.origin_y) >> 1);
-    int32_t right = (signed_16(p + 4) + v.origin_x) >> 1;
-    int32_t top = h - 1 - ((signed_16(p + 6) + v.origin_y) >> 1);
-    if (!(0 <= left && left <= right && right + 1 <= g_geometry.width && 0 <= top && top <= bottom && bottom + 1 <= h))
-        return;
-    g_graphics_viewport = { left, top, right + 1, bottom + 1 };
-}
-
 // Runs the completed VDU code [code]; its parameters are the last bytes of
 // the queue's buffer.
 [[gnu::noinline]] void execute(uint8_t code)
@@ -290,7 +277,7 @@ void set_graphics_viewport(uint8_t const* p)
         paged_mode_off();
         break;
     case VduCode::ClearGraphics:
-        // FIXME: CLG comes with the graphics driver.
+        clear_graphics();
         break;
     case VduCode::TextColour:
         set_text_colour(p[0]);
@@ -317,7 +304,7 @@ void set_graphics_viewport(uint8_t const* p)
         set_graphics_viewport(p);
         break;
     case VduCode::Plot:
-        // FIXME: PLOT comes with the graphics driver.
+        plot(p[0], signed_16(p + 1), signed_16(p + 3));
         break;
     case VduCode::ResetViewports:
         reset_viewports(true);

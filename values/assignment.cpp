@@ -380,6 +380,7 @@ void exec_string_overwrite(uint8_t keyword, uint8_t const*& p)
         if (!memory_accessible(text + start, written, true))
             raise(Error::AddressOutOfRange);
         note_text_write(text);
+        note_program_write(text + start, written);
     }
     std::memmove(text + start, e.text, written);
 }

@@ -136,15 +136,6 @@ Packed fn_inkey_string(uint8_t const*& p)
     return pack_string(one_character(*key));
 }
 
-// USR address: machine code returning EAX.
-// FIXME: the os-routine entry points &FF00..&FFFF and machine code at 65536
-// and above come with the assembler; until then every address is refused.
-Packed fn_usr(uint8_t const*& p)
-{
-    eval_factor_integer(p);
-    raise(Error::AddressOutOfRange);
-}
-
 Packed fn_rnd(uint8_t const*& p)
 {
     uint8_t* seed = g_variable_block + vb::SEED;
@@ -395,7 +386,7 @@ Packed fn_sum(uint8_t const*& p)
     X("HIMEM", fn_himem)               \
     X("ABS", abs_function)             \
     X("ACS", acs_function)             \
-    X("ADVAL", not_built)              \
+    X("ADVAL", fn_adval)               \
     X("ASC", fn_asc)                   \
     X("ASN", asn_function)             \
     X("ATN", atn_function)             \
@@ -421,7 +412,7 @@ Packed fn_sum(uint8_t const*& p)
     X("OPENUP", not_built)             \
     X("OPENOUT", not_built)            \
     X("PI", fn_pi)                     \
-    X("POINT(", not_built)             \
+    X("POINT(", fn_point)              \
     X("POS", fn_pos)                   \
     X("RAD", rad_function)             \
     X("RND", fn_rnd)                   \
@@ -484,11 +475,6 @@ Packed eval_dim_function(uint8_t const*& p)
     if (k == 0 || k > dimensions)
         raise(Error::BadSubscript);
     return pack_integer(int32_t(load_word(descriptor + 1 + 4 * (k - 1)) - 1));
-}
-
-Packed eval_tint_function(uint8_t const*& p)
-{
-    return not_built(p);
 }
 
 }

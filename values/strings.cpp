@@ -71,6 +71,7 @@ void write_string_at(uint8_t* address, StringRef s)
     if (!memory_accessible(address, s.length + 1, true)) [[unlikely]]
         raise(Error::AddressOutOfRange);
     note_text_write(address);
+    note_program_write(address, s.length + 1);
     std::memmove(address, s.text, s.length);
     address[s.length] = 13;
 }

@@ -400,6 +400,20 @@ bool is_name_character(uint8_t c)
     return name_char(c);
 }
 
+namespace {
+
+// An indirection outside the committed interpreter memory.
+[[gnu::noinline]] uint8_t* checked_indirection(uint8_t* p, uint32_t size, bool write)
+{
+    if (!memory_accessible(p, size, write)) [[unlikely]]
+        raise(Error::AddressOutOfRange);
+    if (write)
+        note_program_write(p, size);
+    return p;
+}
+
+}
+
 uint8_t* indirection_address(uint32_t address, uint32_t size, bool write)
 {
     if (address < vb::SIZE) {
@@ -412,11 +426,13 @@ uint8_t* indirection_address(uint32_t address, uint32_t size, bool write)
     uint8_t* p = host_pointer(address);
     uint32_t base = g_memory.base;
     uint32_t top = g_memory.committed_top.load(std::memory_order_relaxed);
-    if (address - base < top - base && size <= top - address) [[likely]]
+    if (address - base < top - base && size <= top - address) [[likely]] {
+        // A write is noted for the emulated processor's translations.
+        if (write && !write_already_noted(p, size)) [[unlikely]]
+            return note_program_write_slow(p, size);
         return p;
-    if (!memory_accessible(p, size, write)) [[unlikely]]
-        raise(Error::AddressOutOfRange);
-    return p;
+    }
+    return checked_indirection(p, size, write);
 }
 
 std::optional<Lvalue> lookup_variable(uint8_t const*& p, Access access)

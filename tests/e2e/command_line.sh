@@ -59,6 +59,21 @@ out="$("$engine" --tokenise toobig.bas -o x.zub 2>&1)"; check "Number too big" "
 printf '70000 PRINT\n' > toobig2.bas
 out="$("$engine" toobig2.bas 2>&1 </dev/null)"; check "line number too big" "1:toobig2.bas:1: Number too big" "$?:$out"
 
+# Lines that all have numbers are sorted, a later one replacing an earlier
+# one with its number, a bare number deleting one; blank lines are dropped.
+printf '30 PRINT "C"\n\n10 PRINT "A"\n20 PRINT "X"\n40 PRINT "D"\n20 PRINT "B"\n40\n\n' > shuffled.bas
+printf '10 PRINT "A"\n20 PRINT "B"\n30 PRINT "C"\n' > sorted.bas
+"$engine" --tokenise shuffled.bas -o shuffled.zub; check "tokenise shuffled" "0" "$?"
+"$engine" --tokenise sorted.bas -o sorted.zub; check "tokenise sorted" "0" "$?"
+cmp -s shuffled.zub sorted.zub; check "shuffled tokenises sorted" "0" "$?"
+
+# Among unnumbered lines, a number out of order stops the load: nothing runs.
+printf 'PRINT "start"\n30 PRINT "thirty"\n20 PRINT "twenty"\n' > order.bas
+out="$("$engine" order.bas 2>err.txt </dev/null)"
+check "out of order" "1::order.bas:3: line 20 is out of order (after 30)" "$?:$out:$(cat err.txt)"
+printf '10 PRINT\nPRINT\n10 PRINT\n' > repeat.bas
+out="$("$engine" --tokenise repeat.bas -o x.zub 2>&1)"; check "repeat among unnumbered" "1:repeat.bas:3: line 10 is out of order (after 10)" "$?:$out"
+
 # A packed executable runs its appended program whatever its command line.
 printf '\x08\x0a\x00\xf1"A"\x0c\x00\xff\xff' > bad.zub
 "$engine" --pack bad.zub -o bad-app >/dev/null 2>&1; check "bad image refused" "1" "$?"

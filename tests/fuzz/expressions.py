@@ -5,10 +5,16 @@ ON ERROR, which jumps to the next line, so one run tries many expressions.
 A run that ends by a signal, exits non-zero or hangs is a failure: its
 program is kept for replay.
 
-    tests/fuzz/expressions.py ENGINE [SECONDS [JOBS]]
+    tests/fuzz/expressions.py [--eval-oracle] ENGINE [SECONDS [JOBS]]
+
+With --eval-oracle every expression is evaluated twice in each of two
+passes: once from the program text, where the engine remembers facts about
+it, and once through EVAL, whose text is never remembered. The two must
+print exactly the same, or the program is kept as a failure.
 """
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -46,6 +52,32 @@ NOISE = ["(", ",", ";", "'", '"', "#", "[", "]", "\\", "{", "}", "|", "`", "_",
          "ELSE", "THEN", "TO", "STEP", "OF"]
 
 
+# What the oracle leaves out: values that differ between two evaluations
+# one line apart (the error state, the output position, time, random
+# numbers, machine code, memory read by indirection at computed addresses,
+# which may hold the evaluations' own workings) and text that EVAL reads
+# differently from a statement (noise after an expression, stray bytes).
+NOT_REPEATABLE = ("ERR", "ERL", "REPORT$", "COUNT", "POS", "VPOS", "TIME", "RND", "USR",
+                  "?", "!")
+INDIRECT_STRING = re.compile(r"(^|[^A-Za-z0-9_`@])\$|\$[(&0-9]")
+
+
+def balanced(text):
+    """True when the brackets outside string literals pair up: EVAL ignores
+    what follows its expression, a statement does not."""
+    depth, quoted = 0, False
+    for c in text:
+        if c == '"':
+            quoted = not quoted
+        elif not quoted and c == "(":
+            depth += 1
+        elif not quoted and c == ")":
+            depth -= 1
+            if depth < 0:
+                return False
+    return depth == 0 and not quoted
+
+
 def rand_hex(rng):
     return "".join(rng.choice("0123456789ABCDEF") for _ in range(rng.randint(1, 8)))
 
@@ -66,7 +98,17 @@ def atom(rng, depth):
     return rng.choice(NUMBERS)
 
 
-def expression(rng, depth=0):
+def expression(rng, depth=0, clean=False):
+    if clean:
+        # Rejection keeps the generator's distribution otherwise unchanged.
+        while True:
+            text = expression(rng, depth)
+            if (len(text) < 120 and all(32 <= ord(c) < 127 for c in text)
+                    and not any(word in text for word in NOT_REPEATABLE)
+                    and not INDIRECT_STRING.search(text)
+                    and not any(n in text for n in NOISE if n not in ('(', ',', '"'))
+                    and balanced(text)):
+                return text
     roll = rng.random()
     if depth > 8 or roll < 0.3:
         text = atom(rng, depth)
@@ -107,9 +149,40 @@ def program(rng, lines):
     return "\n".join(line.replace("\n", " ") for line in out) + "\n"
 
 
-def run_one(engine, seed, workdir):
+def oracle_program(rng, lines):
+    """Each expression printed from the text and through EVAL, in two passes."""
+    out = ["1 DIM Q% 64, Q%(9), R(3), N$(2):P%=0", "2 A%=3:X=2.5:S$=\"HELLO\"",
+           f'3 ON ERROR PRINT "error ";ERR:L%=L%+5:IF L%<{10 + 10 * lines} THEN GOTO (L%)'
+           f' ELSE GOTO {10 + 10 * lines}']
+    for i in range(lines):
+        number = 10 + 10 * i
+        expr = expression(rng, clean=True)
+        quoted = expr.replace('"', '""')
+        out.append(f'{number} L%={number}:PRINT "{{T}}";({expr})')
+        out.append(f'{number + 5} L%={number + 5}:PRINT "{{E}}";EVAL("({quoted})")')
+    out.append(f"{10 + 10 * lines} P%=P%+1:IF P%<2 THEN GOTO 10")
+    out.append(f"{11 + 10 * lines} END")
+    return "\n".join(out) + "\n"
+
+
+def oracle_mismatch(output):
+    """The first pair of evaluations that printed differently, or None."""
+    if output.endswith(b">"):
+        output = output[:-1]
+    chunks = output.split(b"{T}")[1:]
+    for i, chunk in enumerate(chunks):
+        text, separator, rest = chunk.partition(b"{E}")
+        # An error that cannot be trapped ("LINE space") ends the run there.
+        if not separator and i == len(chunks) - 1:
+            return None
+        if not separator or text != rest:
+            return text[:100] + b" | " + rest[:100]
+    return None
+
+
+def run_one(engine, seed, workdir, oracle=False):
     rng = random.Random(seed)
-    source = program(rng, 40)
+    source = oracle_program(rng, 40) if oracle else program(rng, 40)
     path = os.path.join(workdir, f"fuzz-{seed}.bas")
     with open(path, "w", encoding="latin-1") as f:
         f.write(source)
@@ -118,9 +191,14 @@ def run_one(engine, seed, workdir):
     rundir = tempfile.mkdtemp(dir=workdir)
     try:
         proc = subprocess.run([engine, "--headless", path], cwd=rundir, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=20)
+                              stdout=subprocess.PIPE if oracle else subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, timeout=20)
         failed = proc.returncode != 0 and not proc.stderr.startswith(path.encode())
         reason = f"exit {proc.returncode}"
+        if not failed and oracle:
+            mismatch = oracle_mismatch(proc.stdout)
+            if mismatch is not None:
+                failed, reason = True, "text and EVAL differ: " + repr(mismatch)
         if not failed and os.listdir(rundir):
             failed, reason = True, "files appeared: " + repr(os.listdir(rundir))
     except subprocess.TimeoutExpired:
@@ -133,12 +211,16 @@ def run_one(engine, seed, workdir):
 
 
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    oracle = bool(args) and args[0] == "--eval-oracle"
+    if oracle:
+        args = args[1:]
+    if not args:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    engine = os.path.abspath(sys.argv[1])
-    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60
-    jobs = int(sys.argv[3]) if len(sys.argv) > 3 else os.cpu_count() or 2
+    engine = os.path.abspath(args[0])
+    seconds = float(args[1]) if len(args) > 1 else 60
+    jobs = int(args[2]) if len(args) > 2 else os.cpu_count() or 2
     workdir = tempfile.mkdtemp(prefix="zub-fuzz-")
     # Run a copy, so a rebuild during the run does not pull the engine away.
     shutil.copy2(engine, os.path.join(workdir, "zubrun"))
@@ -149,7 +231,7 @@ def main():
     failures = []
     with ThreadPoolExecutor(jobs) as pool:
         while time.time() < deadline and not failures:
-            batch = [pool.submit(run_one, engine, seed + i, workdir) for i in range(jobs * 4)]
+            batch = [pool.submit(run_one, engine, seed + i, workdir, oracle) for i in range(jobs * 4)]
             seed += jobs * 4
             for future in batch:
                 result = future.result()
@@ -158,7 +240,8 @@ def main():
                     failures.append(result)
     for seed, reason, path in failures:
         print(f"FAIL seed {seed}: {reason}: {path}")
-    print(f"{runs} programs of 40 expressions, {len(failures)} failures")
+    kind = "pairs of expressions, each pair twice" if oracle else "expressions"
+    print(f"{runs} programs of 40 {kind}, {len(failures)} failures")
     return 1 if failures else 0
 
 

@@ -3,6 +3,8 @@
 #include "core/surface.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 using namespace zub;
@@ -197,6 +199,345 @@ TEST(invert)
     s.invert_rect({ 0, 0, 1, 1 });
     CHECK_EQ(s.pixel(0, 0), rgb(55, 199, 255));
     CHECK_EQ(s.pixel(1, 0), WHITE);
+}
+
+namespace {
+
+// The surface as text, a character a pixel: '.' white, '#' black, 'o' other.
+std::vector<std::string> picture(Surface const& s)
+{
+    std::vector<std::string> rows;
+    for (int32_t y = 0; y < s.height(); ++y) {
+        std::string r;
+        for (int32_t x = 0; x < s.width(); ++x) {
+            uint32_t c = s.row(y)[x];
+            r += c == WHITE ? '.' : c == 0 ? '#' : 'o';
+        }
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+bool looks_like(Surface const& s, std::vector<std::string> const& expected)
+{
+    auto actual = picture(s);
+    if (actual == expected)
+        return true;
+    for (auto const& r : actual)
+        std::printf("  %s\n", r.c_str());
+    return false;
+}
+
+Pen black_pen(LineStyle style = LineStyle::Solid, uint8_t mix = rop::COPY_PEN)
+{
+    return { rgb(0, 0, 0), mix, style, 0 };
+}
+
+}
+
+TEST(mix_modes_combine_pen_and_screen)
+{
+    struct Case {
+        uint8_t mix;
+        uint32_t expected;
+    };
+    // Pen 0x0F0F33 over screen 0x3C3C55, the truth table of each mix.
+    uint32_t pen = 0x0F0F33, screen = 0x3C3C55;
+    for (Case c : { Case { rop::COPY_PEN, 0x0F0F33 }, Case { rop::MERGE_PEN, 0x3F3F77 }, Case { rop::MASK_PEN, 0x0C0C11 },
+                    Case { rop::XOR_PEN, 0x333366 }, Case { rop::NOP, 0x3C3C55 }, Case { rop::BLACK, 0 },
+                    Case { rop::WHITE, WHITE }, Case { 10, 0xCCCC99 } /* not exclusive-OR */ }) {
+        Surface s;
+        CHECK(s.create(3, 2));
+        s.fill_rect(s.bounds(), screen);
+        s.fill_rect_mix({ 1, 0, 3, 1 }, pen, c.mix);
+        CHECK_EQ(s.pixel(0, 0), screen);
+        CHECK_EQ(s.pixel(1, 0), c.expected);
+        CHECK_EQ(s.pixel(2, 0), c.expected);
+        CHECK_EQ(s.pixel(1, 1), screen);
+        // Lines, polygons, ellipses and fills mix the same way.
+        s.fill_rect(s.bounds(), screen);
+        Pen p { pen, c.mix, LineStyle::Solid, 0 };
+        s.draw_line({ 0, 1 }, { 3, 1 }, p);
+        Point triangle[3] = { { 0, 0 }, { 3, 0 }, { 0, 1 } };
+        s.fill_polygon(triangle, 3, pen, c.mix);
+        CHECK_EQ(s.pixel(0, 0), c.expected);
+        CHECK_EQ(s.pixel(1, 0), screen);
+        CHECK_EQ(s.pixel(2, 1), c.expected);
+    }
+}
+
+TEST(lines_exclude_their_end_point)
+{
+    Surface s;
+    CHECK(s.create(8, 5));
+    Pen pen = black_pen();
+    s.draw_line({ 0, 0 }, { 7, 0 }, pen);
+    s.draw_line({ 7, 4 }, { 7, 1 }, pen);
+    s.draw_line({ 0, 1 }, { 4, 3 }, pen);
+    s.draw_line({ 5, 4 }, { 5, 4 }, pen);
+    CHECK(looks_like(s, {
+                            "#######.",
+                            "#.......",
+                            ".##....#",
+                            "...#...#",
+                            ".......#",
+                        }));
+}
+
+TEST(line_styles_repeat_their_patterns_across_lines)
+{
+    Surface s;
+    CHECK(s.create(24, 4));
+    Pen dot = black_pen(LineStyle::Dot), dash = black_pen(LineStyle::Dash), dash_dot = black_pen(LineStyle::DashDot);
+    s.draw_line({ 0, 0 }, { 5, 0 }, dot);
+    s.draw_line({ 5, 0 }, { 24, 0 }, dot);
+    s.draw_line({ 0, 1 }, { 24, 1 }, dash);
+    s.draw_line({ 0, 2 }, { 24, 2 }, dash_dot);
+    CHECK(looks_like(s, {
+                            "##..##..##..##..##..##..",
+                            "############....########",
+                            "############....##....##",
+                            "........................",
+                        }));
+}
+
+TEST(clipped_lines_keep_their_pixels)
+{
+    // Every line drawn clipped matches the same line drawn whole, cut.
+    Rect clip { 3, 2, 11, 9 };
+    for (int32_t x0 = -4; x0 < 18; x0 += 5)
+        for (int32_t y0 = -3; y0 < 14; y0 += 4)
+            for (Point to : { Point { 15, 1 }, Point { 0, 12 }, Point { 7, 7 }, Point { -3, -2 } }) {
+                Surface whole, cut;
+                CHECK(whole.create(14, 12));
+                CHECK(cut.create(14, 12));
+                Pen a = black_pen(LineStyle::Dash), b = black_pen(LineStyle::Dash);
+                whole.draw_line({ x0, y0 }, to, a);
+                cut.set_clip(clip);
+                cut.draw_line({ x0, y0 }, to, b);
+                cut.reset_clip();
+                for (int32_t y = 0; y < 12; ++y)
+                    for (int32_t x = 0; x < 14; ++x) {
+                        bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                        CHECK_EQ(cut.pixel(x, y), inside ? whole.pixel(x, y) : WHITE);
+                    }
+            }
+}
+
+TEST(polygons_exclude_right_and_bottom_edges)
+{
+    Surface s;
+    CHECK(s.create(9, 6));
+    Point rectangle[4] = { { 5, 1 }, { 1, 1 }, { 1, 3 }, { 5, 3 } };
+    s.fill_polygon(rectangle, 4, rgb(0, 0, 0), rop::COPY_PEN);
+    Point triangle[3] = { { 6, 0 }, { 9, 6 }, { 6, 6 } };
+    s.fill_polygon(triangle, 3, rgb(0, 0, 0), rop::COPY_PEN);
+    CHECK(looks_like(s, {
+                            ".........",
+                            ".####.#..",
+                            ".####.#..",
+                            "......##.",
+                            "......##.",
+                            "......###",
+                        }));
+    // Two triangles sharing an edge cover each pixel once.
+    Surface t;
+    CHECK(t.create(7, 5));
+    t.fill_rect(t.bounds(), rgb(0, 0, 0));
+    Point left[3] = { { 0, 0 }, { 7, 5 }, { 0, 5 } }, right[3] = { { 0, 0 }, { 7, 0 }, { 7, 5 } };
+    t.fill_polygon(left, 3, WHITE, rop::XOR_PEN);
+    t.fill_polygon(right, 3, WHITE, rop::XOR_PEN);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 7; ++x)
+            CHECK_EQ(t.pixel(x, y), WHITE);
+}
+
+TEST(ellipses_are_symmetric_inside_their_box)
+{
+    Surface s;
+    CHECK(s.create(12, 10));
+    s.fill_ellipse({ 1, 1, 5, 5 }, rgb(0, 0, 0), rop::COPY_PEN);
+    s.draw_ellipse({ 6, 0, 12, 10 }, black_pen());
+    s.fill_ellipse({ 0, 7, 0, 9 }, rgb(0, 0, 0), rop::COPY_PEN); // no width
+    CHECK(looks_like(s, {
+                            "........##..",
+                            "..##...#..#.",
+                            ".####.#....#",
+                            ".####.#....#",
+                            "..##..#....#",
+                            "......#....#",
+                            "......#....#",
+                            "......#....#",
+                            ".......#..#.",
+                            "........##..",
+                        }));
+    // The outline is the filled ellipse less the pixels inside it.
+    Surface a, b;
+    CHECK(a.create(40, 30));
+    CHECK(b.create(40, 30));
+    Rect box { 3, 2, 37, 27 };
+    a.fill_ellipse(box, rgb(0, 0, 0), rop::COPY_PEN);
+    b.draw_ellipse(box, black_pen());
+    int outline = 0;
+    for (int32_t y = 0; y < 30; ++y)
+        for (int32_t x = 0; x < 40; ++x) {
+            bool filled = a.pixel(x, y) == 0;
+            bool inner = filled && a.pixel(x - 1, y) == 0 && a.pixel(x + 1, y) == 0 && a.pixel(x, y - 1) == 0 && a.pixel(x, y + 1) == 0;
+            CHECK_EQ(b.pixel(x, y) == 0, filled && !inner);
+            outline += b.pixel(x, y) == 0;
+            CHECK_EQ(a.pixel(x, y), a.pixel(39 - x, y));
+            if (y >= box.top && y < box.bottom)
+                CHECK_EQ(a.pixel(x, y), a.pixel(x, 28 - y));
+        }
+    CHECK(outline > 80);
+}
+
+TEST(arcs_chords_and_pies_run_counter_clockwise)
+{
+    Rect box { 0, 0, 8, 8 };
+    // From the right round the top to the left: the upper half.
+    Surface s;
+    CHECK(s.create(8, 8));
+    s.draw_arc(box, { 8, 4 }, { 0, 4 }, ArcFigure::Pie, rgb(0, 0, 0), rop::COPY_PEN);
+    CHECK(looks_like(s, {
+                            "..####..",
+                            ".######.",
+                            "########",
+                            "########",
+                            "........",
+                            "........",
+                            "........",
+                            "........",
+                        }));
+    // From the top round to the right: three quarters, the upper right left out.
+    s.fill_rect(s.bounds(), WHITE);
+    s.draw_arc(box, { 4, 0 }, { 8, 4 }, ArcFigure::Pie, rgb(0, 0, 0), rop::COPY_PEN);
+    CHECK(looks_like(s, {
+                            "..##....",
+                            ".###....",
+                            "####....",
+                            "####....",
+                            "########",
+                            "########",
+                            ".######.",
+                            "..####..",
+                        }));
+    // The chord of the upper left quarter, centres on the chord inside.
+    s.fill_rect(s.bounds(), WHITE);
+    s.draw_arc(box, { 4, 0 }, { 0, 4 }, ArcFigure::Chord, rgb(0, 0, 0), rop::COPY_PEN);
+    CHECK(looks_like(s, {
+                            "..##....",
+                            ".##.....",
+                            "##......",
+                            "#.......",
+                            "........",
+                            "........",
+                            "........",
+                            "........",
+                        }));
+    // The arc of the lower half, and one ray for both: the whole outline.
+    s.fill_rect(s.bounds(), WHITE);
+    s.draw_arc(box, { 0, 4 }, { 8, 4 }, ArcFigure::Arc, rgb(0, 0, 0), rop::COPY_PEN);
+    CHECK(looks_like(s, {
+                            "........",
+                            "........",
+                            "........",
+                            "........",
+                            "#......#",
+                            "#......#",
+                            ".#....#.",
+                            "..####..",
+                        }));
+    Surface whole, arc;
+    CHECK(whole.create(8, 8));
+    CHECK(arc.create(8, 8));
+    whole.draw_ellipse(box, black_pen());
+    arc.draw_arc(box, { 8, 2 }, { 12, 0 }, ArcFigure::Arc, rgb(0, 0, 0), rop::COPY_PEN);
+    CHECK(picture(whole) == picture(arc));
+}
+
+TEST(flood_fills_stay_inside_the_area_and_the_clip)
+{
+    Surface s;
+    CHECK(s.create(10, 6));
+    Pen pen = black_pen();
+    // A box with a gap, and a wall across the middle.
+    s.draw_line({ 1, 1 }, { 8, 1 }, pen);
+    s.draw_line({ 8, 1 }, { 8, 5 }, pen);
+    s.draw_line({ 8, 5 }, { 1, 5 }, pen);
+    s.draw_line({ 1, 5 }, { 1, 1 }, pen);
+    s.draw_line({ 4, 1 }, { 4, 3 }, pen);
+    uint32_t grey = rgb(9, 9, 9);
+    s.flood_fill(2, 2, FloodType::Surface, WHITE, grey, rop::COPY_PEN);
+    CHECK(looks_like(s, {
+                            "..........",
+                            ".########.",
+                            ".#oo#ooo#.",
+                            ".#oooooo#.",
+                            ".#oooooo#.",
+                            ".########.",
+                        }));
+    // A border fill from outside, clipped to the two top rows.
+    s.set_clip({ 0, 0, 10, 2 });
+    s.flood_fill(9, 0, FloodType::Border, rgb(0, 0, 0), rgb(0, 0, 1), rop::XOR_PEN);
+    s.reset_clip();
+    CHECK(looks_like(s, {
+                            "oooooooooo",
+                            "o########o",
+                            ".#oo#ooo#.",
+                            ".#oooooo#.",
+                            ".#oooooo#.",
+                            ".########.",
+                        }));
+    // A seed not of the area fills nothing; an exclusive-OR fill that
+    // turns pixels into the area's colour fills each once.
+    s.flood_fill(1, 1, FloodType::Surface, WHITE, grey, rop::COPY_PEN);
+    CHECK_EQ(s.pixel(1, 1), 0u);
+    Surface t;
+    CHECK(t.create(5, 5));
+    t.flood_fill(2, 2, FloodType::Surface, WHITE, 0, rop::XOR_PEN);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+            CHECK_EQ(t.pixel(x, y), WHITE);
+}
+
+TEST(figures_far_outside_do_not_fail)
+{
+    Surface s;
+    CHECK(s.create(16, 16));
+    Pen pen = black_pen(LineStyle::DashDot, rop::XOR_PEN);
+    int32_t const far[] = { INT32_MIN, -COORDINATE_LIMIT - 5, -70000, -1, 0, 7, 65535, INT32_MAX };
+    for (int32_t a : far)
+        for (int32_t b : far) {
+            s.draw_line({ a, b }, { b, a }, pen);
+            Point triangle[3] = { { a, b }, { b, 3 }, { 5, a } };
+            s.fill_polygon(triangle, 3, 0, rop::XOR_PEN);
+            s.fill_ellipse({ a, b, b, a }, 0, rop::XOR_PEN);
+            s.draw_ellipse({ std::min(a, b), 0, std::max(a, b), 16 }, pen);
+            s.draw_arc({ a, a, b, b }, { a, 0 }, { 0, b }, ArcFigure::Chord, 0, rop::XOR_PEN);
+            s.draw_arc({ a, a, b, b }, { a, 0 }, { 0, b }, ArcFigure::Pie, 0, rop::XOR_PEN);
+            s.flood_fill(a, b, FloodType::Border, 0, 0, rop::XOR_PEN);
+        }
+    // A huge circle through the surface draws its edge there.
+    Surface t;
+    CHECK(t.create(16, 16));
+    t.draw_ellipse({ -40000, 8, 40000, 80008 }, black_pen());
+    CHECK_EQ(t.pixel(8, 8), 0u);
+    CHECK_EQ(t.pixel(8, 9), WHITE);
+}
+
+TEST(nearest_palette_entry)
+{
+    reset_palette();
+    CHECK_EQ(nearest_palette_entry(rgb(200, 0, 0)), 1);
+    CHECK_EQ(nearest_palette_entry(rgb(255, 255, 255)), 15);
+    CHECK_EQ(nearest_palette_entry(rgb(48, 248, 248)), 14);
+    CHECK_EQ(nearest_palette_entry(rgb(0, 0, 0)), 0);
+    set_palette_entry(5, 0);
+    CHECK_EQ(nearest_palette_entry(rgb(0, 0, 0)), 0);
+    set_palette_entry(0, rgb(1, 1, 1));
+    CHECK_EQ(nearest_palette_entry(rgb(0, 0, 0)), 5);
+    reset_palette();
 }
 
 ZUB_TEST_MAIN

@@ -197,6 +197,8 @@ TEST(source_lines)
     } const errors[] = {
         { "10 PRINT\n20 GOTO 70000\n", 2, "Number too big" },
         { "70000 PRINT\n", 1, "Number too big" },
+        { "X\n30 A\n20 B\n", 3, "line 20 is out of order (after 30)" },
+        { "10 A\n\nX\n10\n", 4, "line 10 is out of order (after 10)" },
         { "10 REM\n\n30 REM xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
           "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
           "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n", 3, "LINE space" },
@@ -206,6 +208,32 @@ TEST(source_lines)
         CHECK(!bad.ok);
         CHECK_EQ(bad.line, e.line);
         CHECK_EQ(bad.message, std::string(e.message));
+    }
+}
+
+TEST(typed_lines)
+{
+    // Lines that all have numbers, blank lines aside, are taken as typed:
+    // sorted, the later of two with one number kept, a bare number deleting
+    // a line or, repeating none, staying an empty line. One unnumbered line
+    // keeps every line where it is.
+    struct {
+        char const* text;
+        char const* listing;
+    } const sources[] = {
+        { "20 B\n10 A\n", "10 A\n20 B\n" },
+        { "10 A\n20 B\n10 C\n", "10 C\n20 B\n" },
+        { "10 A\n20 B\n10\n30\n", "20 B\n30\n" },
+        { "10 A\n10\n10 C\n10\n10\n", "10\n" },
+        { "\n  \n20 B\n0\n10 A\n\n\n", "10 A\n20 B\n" },
+        { "X\n\n10 A\n20 B\n\n", "X\n\n10 A\n20 B\n\n" },
+        { "0 5\n10 A\n", "0 5\n10 A\n" },
+        { "\n\n", "\n\n" },
+    };
+    for (auto const& s : sources) {
+        SourceResult r = tokenise_source(s.text, false);
+        CHECK(r.ok);
+        CHECK_EQ(show_bytes(list_program(r.image.data())), show_bytes(s.listing));
     }
 }
 

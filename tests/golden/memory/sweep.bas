@@ -5,12 +5,14 @@
 14 REM this loop's own B% O% T% V% and K%, the free pointer (the room
 15 REM check's "No room" cannot be trapped), the ON ERROR handler that
 16 REM catches the errors, the event handlers (they fire on the timer) and
-17 REM the host flags (quit and Escape are requests, not pointers).
+17 REM the host flags (quit and Escape are requests, not pointers). The
+18 REM variables are made afresh for each byte: a damaged list head may
+19 REM have let a definition be linked over another variable's bytes.
 20 DIM a(5):s$="abc":X=0:X$="":K%=11
 30 ON ERROR ?B%=O%:T%+=1:IF T%<K% THEN 130 ELSE 160
 100 B%=0:V%=0
 110 IF FNskip(B%) THEN 190
-120 O%=?B%:T%=0
+120 CLEAR:DIM a(5):s$="abc":X=0:X$="":O%=?B%:T%=0
 130 ?B%=255-127*V%:ON T%+1 GOTO 201,202,203,204,205,206,207,208,209,210,211
 150 ?B%=O%:T%+=1:IF T%<K% THEN 130
 160 V%+=1:IF V%<2 THEN 120
@@ -29,7 +31,7 @@
 210 ERROR 100,"mine"
 211 RESTORE 400:READ X:X=EVAL("X")+SUM(a()):GOTO 150
 290 RETURN
-300 REM The program and its variables still work.
+300 ON ERROR OFF:REM The program and its variables still work.
 310 PRINT "swept"
 320 RESTORE:READ X:PRINT X;" ";s$;" ";FNf;" ";EVAL("@vdu%")=@vdu%:PROCp
 330 END

@@ -1,0 +1,487 @@
+#include "screen/graphics.h"
+
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/surface.h"
+#include "program/tokens.h"
+#include "screen/vdu.h"
+#include "values/functions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zub {
+
+namespace {
+
+constexpr uint8_t token(Token t)
+{
+    return uint8_t(t);
+}
+
+// Figures take points within the rasteriser's coordinate limit; a point
+// pushed beyond it by relative moves or an odd origin stays at the limit.
+int32_t clamp_pixel(int64_t v)
+{
+    return int32_t(std::clamp<int64_t>(v, -COORDINATE_LIMIT, COORDINATE_LIMIT));
+}
+
+// An absolute graphics point in pixels: the origin added, halved rounding
+// towards minus infinity, y turned downwards.
+Point absolute_point(int32_t x, int32_t y)
+{
+    VduVariables const& v = vdu_variables();
+    int64_t px = (int64_t(x) + v.origin_x) >> 1;
+    int64_t py = int64_t(g_geometry.height) - 1 - ((int64_t(y) + v.origin_y) >> 1);
+    return { clamp_pixel(px), clamp_pixel(py) };
+}
+
+// The colour and mix of one PLOT, chosen by its low two bits.
+struct Brush {
+    Colour colour;
+    uint8_t mix;
+};
+
+Brush plot_brush(uint8_t k)
+{
+    VduVariables const& v = vdu_variables();
+    switch (k & 3) {
+    case 0:
+        return { palette_index(0), rop::NOP };
+    case 1:
+        return { palette_index(v.gfx_fg_colour), v.gfx_fg_rop };
+    case 2:
+        return { palette_index(v.colour_mask), rop::XOR_PEN };
+    default:
+        return { palette_index(v.gfx_bg_colour), v.gfx_bg_rop };
+    }
+}
+
+// The rectangle holding the pixels of [a] and [b], both inclusive.
+Rect spanned(Point a, Point b)
+{
+    return { std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1 };
+}
+
+void invalidate_drawn(Rect rect)
+{
+    Rect r = intersect(rect, g_graphics_viewport);
+    if (!r.empty())
+        invalidate_rect(r);
+}
+
+// The circle radius of Algorithm 6 for centre [c] and radius point [r]: an
+// even number of pixels. The square of the distance is taken whole (not in
+// 32 bits), so a radius point far away gives its true distance.
+int32_t radius(Point c, Point r)
+{
+    int64_t dx = int64_t(r.x) - c.x, dy = int64_t(r.y) - c.y;
+    int64_t quarter = (dx * dx + dy * dy) / 4;
+    int64_t root = int64_t(std::sqrt(double(quarter)));
+    while (root * root > quarter)
+        --root;
+    while ((root + 1) * (root + 1) <= quarter)
+        ++root;
+    return clamp_pixel(2 * root);
+}
+
+Rect circle_box(Point c, int32_t r)
+{
+    return { c.x - r, c.y - r, c.x + r, c.y + r };
+}
+
+// The horizontal and whole-area flood fills, 72 to 143.
+void plot_fill(uint8_t group, Point p0, Brush brush)
+{
+    VduVariables const& v = vdu_variables();
+    Surface& s = g_shadow_screen;
+    Colour background = palette_index(v.gfx_bg_colour), foreground = palette_index(v.gfx_fg_colour);
+    constexpr int32_t FAR = 32767;
+    // The horizontal fills spread only within one dot row.
+    Rect band { -FAR, p0.y, FAR, clamp_pixel(int64_t(p0.y) + std::max(v.dot_height, 1)) };
+    switch (group) {
+    case 72:
+        s.set_clip(intersect(band, g_graphics_viewport));
+        s.flood_fill(p0.x, p0.y, FloodType::Surface, background, brush.colour, brush.mix);
+        break;
+    case 88:
+        band.left = p0.x;
+        s.set_clip(intersect(band, g_graphics_viewport));
+        s.flood_fill(p0.x, p0.y, FloodType::Border, background, brush.colour, brush.mix);
+        break;
+    case 104:
+        s.set_clip(intersect(band, g_graphics_viewport));
+        s.flood_fill(p0.x, p0.y, FloodType::Border, foreground, brush.colour, brush.mix);
+        break;
+    case 120:
+        band.left = p0.x;
+        s.set_clip(intersect(band, g_graphics_viewport));
+        s.flood_fill(p0.x, p0.y, FloodType::Surface, foreground, brush.colour, brush.mix);
+        break;
+    case 128:
+        s.flood_fill(p0.x, p0.y, FloodType::Surface, background, brush.colour, brush.mix);
+        break;
+    default:
+        s.flood_fill(p0.x, p0.y, FloodType::Border, foreground, brush.colour, brush.mix);
+        break;
+    }
+    invalidate_rect(g_shadow_screen.bounds());
+}
+
+// Block move and copy: the source has corners [p2] and [p1], both
+// inclusive; the destination the same size, left edge at [p0]'s x and
+// bottom row at its y. A move leaves the source in the background colour.
+void plot_block(bool copy, Point p2, Point p1, Point p0)
+{
+    Surface& s = g_shadow_screen;
+    Rect source = spanned(p2, p1);
+    int32_t left = p0.x, top = p0.y - source.height() + 1;
+    Rect destination { left, top, left + source.width(), top + source.height() };
+    if (copy) {
+        s.copy_rect(s, source, left, top, RasterOp::Copy);
+    } else {
+        // Only the part of the source on the screen has pixels to move.
+        Rect visible = intersect(source, s.bounds());
+        Surface scratch;
+        if (!visible.empty() && scratch.create(visible.width(), visible.height()))
+            scratch.copy_rect(s, visible, 0, 0, RasterOp::Copy);
+        s.fill_rect(source, palette_index(vdu_variables().gfx_bg_colour));
+        invalidate_drawn(source);
+        if (scratch.exists())
+            s.copy_rect(scratch, scratch.bounds(), left + visible.left - source.left, top + visible.top - source.top, RasterOp::Copy);
+    }
+    invalidate_drawn(destination);
+}
+
+// Draws figure [k] from the points [p2], [p1] and [p0] with [brush],
+// clipped to the graphics viewport already.
+void draw_figure(uint8_t k, Point p2, Point p1, Point p0, Brush brush)
+{
+    VduVariables const& v = vdu_variables();
+    Surface& s = g_shadow_screen;
+    uint8_t group = k & 0xF8;
+    if (group < 64) {
+        if ((k & 3) == 0)
+            return;
+        Pen pen { brush.colour, brush.mix, LineStyle((k >> 4) & 3), 0 };
+        s.draw_line(p1, p0, pen);
+        if (!(k & 8))
+            s.draw_line(p0, { p0.x + 1, p0.y + 1 }, pen);
+        invalidate_drawn(spanned(p1, p0));
+        return;
+    }
+    switch (group) {
+    case 64: {
+        Rect dot { p0.x, p0.y, clamp_pixel(int64_t(p0.x) + v.dot_width), clamp_pixel(int64_t(p0.y) + v.dot_height) };
+        s.fill_rect_mix(dot, brush.colour, brush.mix);
+        invalidate_drawn(dot);
+        return;
+    }
+    case 80: {
+        Point triangle[3] = { p2, p1, p0 };
+        s.fill_polygon(triangle, 3, brush.colour, brush.mix);
+        invalidate_drawn(unite(spanned(p2, p1), spanned(p1, p0)));
+        return;
+    }
+    case 96: {
+        // The polygon (P1.x, P0.y), P0, (P0.x, P1.y), P1: its right and
+        // bottom edges excluded.
+        Rect r { std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x), std::max(p0.y, p1.y) };
+        s.fill_rect_mix(r, brush.colour, brush.mix);
+        invalidate_drawn(r);
+        return;
+    }
+    case 112: {
+        Point fourth { clamp_pixel(int64_t(p0.x) - p1.x + p2.x), clamp_pixel(int64_t(p0.y) - p1.y + p2.y) };
+        Point parallelogram[4] = { p2, p1, p0, fourth };
+        s.fill_polygon(parallelogram, 4, brush.colour, brush.mix);
+        invalidate_drawn(unite(spanned(p2, p1), spanned(p0, fourth)));
+        return;
+    }
+    case 72:
+    case 88:
+    case 104:
+    case 120:
+    case 128:
+    case 136:
+        plot_fill(group, p0, brush);
+        return;
+    case 144:
+    case 152: {
+        Rect box = circle_box(p1, radius(p1, p0));
+        if (group == 144)
+            s.draw_ellipse(box, Pen { brush.colour, brush.mix, LineStyle::Solid, 0 });
+        else
+            s.fill_ellipse(box, brush.colour, brush.mix);
+        invalidate_drawn(box);
+        return;
+    }
+    case 160:
+    case 168:
+    case 176: {
+        Rect box = circle_box(p2, radius(p2, p1));
+        ArcFigure figure = group == 160 ? ArcFigure::Arc : group == 168 ? ArcFigure::Chord : ArcFigure::Pie;
+        s.draw_arc(box, p1, p0, figure, brush.colour, brush.mix);
+        invalidate_drawn(box);
+        return;
+    }
+    case 184:
+        plot_block((k & 2) != 0, p2, p1, p0);
+        return;
+    case 192:
+    case 200: {
+        int32_t mirror_x = clamp_pixel(2 * int64_t(p2.x) - p1.x), mirror_y = clamp_pixel(2 * int64_t(p2.y) - p0.y);
+        Rect box { std::min(p1.x, mirror_x), std::min(p0.y, mirror_y), std::max(p1.x, mirror_x), std::max(p0.y, mirror_y) };
+        if (group == 192)
+            s.draw_ellipse(box, Pen { brush.colour, brush.mix, LineStyle::Solid, 0 });
+        else
+            s.fill_ellipse(box, brush.colour, brush.mix);
+        invalidate_drawn(box);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+}
+
+void plot(uint8_t k, int32_t x, int32_t y)
+{
+    if (teletext_mode())
+        return;
+    VduVariables& v = vdu_variables();
+    Point p0;
+    if (k & 4)
+        p0 = absolute_point(x, y);
+    else
+        p0 = { clamp_pixel(int64_t(v.gfx_x) + (x >> 1)), clamp_pixel(int64_t(v.gfx_y) - (y >> 1)) };
+    Point p2 { clamp_pixel(v.prev_x), clamp_pixel(v.prev_y) };
+    Point p1 { clamp_pixel(v.gfx_x), clamp_pixel(v.gfx_y) };
+    v.prev_x = p1.x;
+    v.prev_y = p1.y;
+    v.gfx_x = p0.x;
+    v.gfx_y = p0.y;
+    Surface& s = g_shadow_screen;
+    s.set_clip(g_graphics_viewport);
+    draw_figure(k, p2, p1, p0, plot_brush(k));
+    s.reset_clip();
+}
+
+void set_graphics_viewport(uint8_t const* p)
+{
+    auto value = [p](int i) { return int32_t(int16_t(uint16_t(p[2 * i] | p[2 * i + 1] << 8))); };
+    Point bottom_left = absolute_point(value(0), value(1));
+    Point top_right = absolute_point(value(2), value(3));
+    int32_t left = bottom_left.x, bottom = bottom_left.y, right = top_right.x, top = top_right.y;
+    if (!(0 <= left && left <= right && right + 1 <= g_geometry.width && 0 <= top && top <= bottom && bottom + 1 <= g_geometry.height))
+        return;
+    g_graphics_viewport = { left, top, right + 1, bottom + 1 };
+}
+
+void clear_graphics()
+{
+    if (teletext_mode())
+        return;
+    VduVariables const& v = vdu_variables();
+    Surface& s = g_shadow_screen;
+    s.fill_rect_mix(g_graphics_viewport, palette_index(v.gfx_bg_colour), v.gfx_bg_rop);
+    invalidate_drawn(g_graphics_viewport);
+}
+
+namespace {
+
+void expect_comma(uint8_t const*& p)
+{
+    skip_spaces(p);
+    if (*p != ',')
+        raise(Error::MissingComma);
+    ++p;
+}
+
+// Reads [count] comma-separated integer expressions into [out].
+void read_integers(uint8_t const*& p, int32_t* out, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            expect_comma(p);
+        out[i] = eval_integer(p);
+    }
+    skip_spaces(p);
+}
+
+// Sends VDU 25, [k], [x]; [y];.
+void send_plot(int32_t k, int32_t x, int32_t y)
+{
+    for (uint8_t byte : { uint8_t(25), uint8_t(k), uint8_t(x), uint8_t(x >> 8), uint8_t(y), uint8_t(y >> 8) })
+        oswrch(byte);
+}
+
+// Reads x,y and sends PLOT [k] with them.
+void plot_statement(uint8_t const*& p, int32_t k)
+{
+    int32_t a[2];
+    read_integers(p, a, 2);
+    send_plot(k, a[0], a[1]);
+}
+
+// True, and the keyword passed, when [p] is at FILL.
+bool read_fill(uint8_t const*& p)
+{
+    skip_spaces(p);
+    if (*p != token(Token::Fill))
+        return false;
+    ++p;
+    return true;
+}
+
+}
+
+void exec_plot(uint8_t const*& p)
+{
+    int32_t first = eval_integer(p);
+    expect_comma(p);
+    int32_t second = eval_integer(p);
+    skip_spaces(p);
+    if (*p != ',') {
+        send_plot(69, first, second);
+        return;
+    }
+    ++p;
+    int32_t third = eval_integer(p);
+    skip_spaces(p);
+    send_plot(first, second, third);
+}
+
+void exec_move(uint8_t const*& p)
+{
+    plot_statement(p, 4);
+}
+
+void exec_draw(uint8_t const*& p)
+{
+    plot_statement(p, 5);
+}
+
+void exec_fill(uint8_t const*& p)
+{
+    plot_statement(p, 133);
+}
+
+void exec_line_drawing(uint8_t const*& p)
+{
+    int32_t a[4];
+    read_integers(p, a, 4);
+    send_plot(4, a[0], a[1]);
+    send_plot(5, a[2], a[3]);
+}
+
+void exec_circle(uint8_t const*& p)
+{
+    bool fill = read_fill(p);
+    int32_t a[3];
+    read_integers(p, a, 3);
+    send_plot(4, a[0], a[1]);
+    send_plot(fill ? 153 : 145, a[2], 0);
+}
+
+void exec_ellipse(uint8_t const*& p)
+{
+    bool fill = read_fill(p);
+    int32_t a[4];
+    read_integers(p, a, 4);
+    send_plot(4, a[0], a[1]);
+    send_plot(0, a[2], 0);
+    send_plot(fill ? 201 : 193, -a[2], a[3]);
+}
+
+void exec_rectangle(uint8_t const*& p)
+{
+    bool fill = read_fill(p);
+    int32_t a[4];
+    read_integers(p, a, 3);
+    a[3] = a[2];
+    if (*p == ',') {
+        ++p;
+        a[3] = eval_integer(p);
+        skip_spaces(p);
+    }
+    int32_t x = a[0], y = a[1], w = a[2], h = a[3];
+    send_plot(4, x, y);
+    if (*p == token(Token::To)) {
+        ++p;
+        int32_t to[2];
+        read_integers(p, to, 2);
+        send_plot(0, w, h);
+        send_plot(fill ? 189 : 190, to[0], to[1]);
+        return;
+    }
+    if (fill) {
+        send_plot(97, w, h);
+        return;
+    }
+    send_plot(9, w, 0);
+    send_plot(9, 0, h);
+    send_plot(9, -w, 0);
+    send_plot(9, 0, -h);
+}
+
+void exec_origin(uint8_t const*& p)
+{
+    int32_t a[2];
+    read_integers(p, a, 2);
+    for (uint8_t byte : { uint8_t(29), uint8_t(a[0]), uint8_t(a[0] >> 8), uint8_t(a[1]), uint8_t(a[1] >> 8) })
+        oswrch(byte);
+}
+
+void exec_clg(uint8_t const*&)
+{
+    oswrch(16);
+}
+
+namespace {
+
+// Reads x,y) and returns the pixel at that graphics point, or nothing
+// outside the graphics viewport.
+bool read_pixel(uint8_t const*& p, uint32_t& colour)
+{
+    int32_t x = eval_integer(p);
+    expect_comma(p);
+    int32_t y = eval_integer(p);
+    skip_spaces(p);
+    if (*p != ')')
+        raise(Error::MissingBracket);
+    ++p;
+    Point at = absolute_point(x, y);
+    Rect const& r = g_graphics_viewport;
+    if (at.x < r.left || at.x >= r.right || at.y < r.top || at.y >= r.bottom || !g_shadow_screen.exists())
+        return false;
+    colour = g_shadow_screen.row(at.y)[at.x];
+    return true;
+}
+
+}
+
+Packed fn_point(uint8_t const*& p)
+{
+    uint32_t colour;
+    if (!read_pixel(p, colour))
+        return pack_integer(-1);
+    return pack_integer(int8_t(nearest_palette_entry(colour)));
+}
+
+Packed eval_tint_function(uint8_t const*& p)
+{
+    skip_spaces(p);
+    if (*p != '(')
+        raise(Error::SyntaxError);
+    ++p;
+    uint32_t colour;
+    if (!read_pixel(p, colour))
+        return pack_integer(-1);
+    // The pixel as 0x00BBGGRR.
+    uint32_t bgr = (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+    return pack_integer(int32_t(bgr));
+}
+
+}
