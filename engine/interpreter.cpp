@@ -85,7 +85,7 @@ uint8_t const* skip_to_cr(uint8_t const* p)
 
 uint8_t const* page_pointer()
 {
-    return text_pointer(vb_word(vb::PAGE));
+    return followed_pointer(vb_word(vb::PAGE), 1);
 }
 
 // The TRACE output of a line start.
@@ -121,8 +121,10 @@ uint8_t const* start_event(uint8_t const* p)
     set_vb_word(SYS_LPARAM, words[0]);
     set_vb_word(SYS_WPARAM, words[1]);
     set_vb_word(SYS_MSG, words[2]);
+    // The handler's address was read from the variable block.
+    uint8_t const* handler = followed_pointer(words[3], 1);
     push_frame(Frame::Gosub, GOSUB_FRAME, text_address(p));
-    return text_pointer(words[3]);
+    return handler;
 }
 
 // The quit step of a poll. The interpreter's own shutdown (channels,
@@ -166,37 +168,49 @@ void send_vdu_23_1(uint8_t on)
         oswrch(b);
 }
 
-// Program start, also RUN: the stack, the random seed, the variables, the
-// trapping and event state and the DATA pointer are reset. Returns the first
-// line.
-uint8_t const* start_program()
-{
-    g_stack_pointer = vb_word(vb::HIMEM);
-    int32_t time;
-    do {
-        time = read_time();
-    } while (time == 0);
-    std::memcpy(g_variable_block + vb::SEED, &time, 4);
-    g_variable_block[vb::SEED + 4] = uint8_t(time);
-    clear_variables();
-    set_vb_word(vb::ERROR_HANDLER, 0);
-    set_vb_word(vb::ERROR_LOCAL, 0);
-    for (uint32_t handler = vb::ON_TIME; handler <= vb::ON_MOUSE; handler += 4)
-        set_vb_word(handler, 0);
-    restore_data();
-    return page_pointer();
-}
-
 void print_bad_program()
 {
     output_text("Bad program");
     output_newline();
 }
 
+// Program start, also RUN: the stack, the random seed, the variables, the
+// trapping and event state and the DATA pointer are reset. Returns the first
+// line.
+uint8_t const* start_program()
+{
+    set_vb_word(vb::ERROR_HANDLER, 0);
+    set_vb_word(vb::ERROR_LOCAL, 0);
+    clear_variables();
+    if (!reset_stack())
+        raise(Error::AddressOutOfRange);
+    int32_t time;
+    do {
+        time = read_time();
+    } while (time == 0);
+    std::memcpy(g_variable_block + vb::SEED, &time, 4);
+    g_variable_block[vb::SEED + 4] = uint8_t(time);
+    for (uint32_t handler = vb::ON_TIME; handler <= vb::ON_MOUSE; handler += 4)
+        set_vb_word(handler, 0);
+    restore_data();
+    // PAGE may have been moved anywhere: text that reaches the end of
+    // readable memory without an end marker is no program to run.
+    uint8_t const* page = page_pointer();
+    uint8_t const* end = readable_end(page);
+    uint8_t const* line = page;
+    while (line_fits(line, end) && line[0] != 0)
+        line = next_line(line);
+    if (!line_fits(line, end)) {
+        print_bad_program();
+        unwind(Unwind::EndOfRun);
+    }
+    return page;
+}
+
 // The end of a run: the prompt, then the wait for Escape, then quit.
 [[noreturn]] void end_of_run()
 {
-    g_stack_pointer = vb_word(vb::HIMEM);
+    reset_stack();
     if (host_flags() & host_flag::ESCAPE)
         escape_error();
     // The channels are closed and the redirection cancelled first, so that
@@ -237,8 +251,14 @@ void shut_down()
     accumulator[text.length] = CR;
     text = StringRef { accumulator, text.length };
 
-    g_stack_pointer = vb_word(vb::HIMEM);
+    // The program is loaded at PAGE, below the stack's top, HIMEM: both may
+    // have been written by the program, and the image must go to the
+    // committed memory above the workspace.
+    if (!reset_stack())
+        raise(Error::AddressOutOfRange);
     uint32_t page = vb_word(vb::PAGE);
+    if (page - g_memory.base < WORKSPACE_SIZE || page - g_memory.base >= RESERVED_SIZE)
+        raise(Error::AddressOutOfRange);
     if (!(page + 1024 < g_stack_pointer))
         raise(Error::NoRoom);
     std::string error;
@@ -782,7 +802,7 @@ void interpreter_entry(uint32_t base, uint32_t page, uint32_t committed_top, boo
     initialise_system_variables();
     set_vb_word(vb::PRINT_FORMAT, 0x90A);
     g_variable_block[vb::OPTIONS] = OPTIONS_AT_START | (g_memory.lower_case ? OPTION_LOWER_CASE : 0);
-    set_vb_word(vb::ERROR_MESSAGE, text_address(reinterpret_cast<uint8_t const*>(BANNER)));
+    set_error_message(BANNER);
     set_vb_word(vb::ACCUMULATOR, base + workspace::ACCUMULATOR);
     set_vb_word(vb::INPUT_BUFFER, base + workspace::INPUT);
     set_vb_word(vb::FILE_NAME_BUFFER, base + workspace::FILE_NAME);

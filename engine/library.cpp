@@ -21,13 +21,21 @@ constexpr uint8_t CR = 13;
 // The longest name a header line holds: 250 bytes with its CR.
 constexpr uint32_t HEADER_NAME_MAX = 249;
 
-// The end marker of the library area that starts at [start].
-uint8_t* end_of_libraries(uint32_t start)
+// The end marker of the library area that starts at [start], which must
+// lie at or above HIMEM in the committed memory: the library start and
+// HIMEM are read from the variable block, where the program may have
+// written anything. A walk that reaches the end of the committed memory
+// without an end marker finds no room.
+uint8_t* end_of_libraries(uint32_t start, uint32_t himem)
 {
-    uint32_t limit = g_memory.committed_top;
-    uint8_t* line = address_of(start);
-    while (address_value(line) < limit && line[0] != 0)
+    if (start < himem)
+        raise(Error::AddressOutOfRange);
+    uint8_t* line = followed_pointer(start, 1);
+    uint8_t const* end = readable_end(line);
+    while (line_fits(line, end) && line[0] != 0)
         line += line[0];
+    if (!line_fits(line, end))
+        raise(Error::NoRoom);
     return line;
 }
 
@@ -110,7 +118,10 @@ void exec_install(uint8_t const*& p)
     // The first library goes at HIMEM, each later one over the end marker
     // of those before it.
     uint32_t start = vb_word(vb::LIBRARY);
-    uint32_t place = start == 0 ? vb_word(vb::HIMEM) : address_value(end_of_libraries(start));
+    uint32_t himem = vb_word(vb::HIMEM);
+    if (!valid_stack_top(himem))
+        raise(Error::AddressOutOfRange);
+    uint32_t place = start == 0 ? himem : address_value(end_of_libraries(start, himem));
     uint32_t size = image ? uint32_t(image->size()) : 0;
     // Room for the header, the image and an end marker after it.
     uint64_t top = uint64_t(place) + LIBRARY_HEADER_SIZE + size + 3;

@@ -36,7 +36,7 @@ bool lower_case_option()
 
 uint8_t* input_buffer()
 {
-    return reinterpret_cast<uint8_t*>(uintptr_t(vb_word(vb::INPUT_BUFFER)));
+    return followed_pointer(vb_word(vb::INPUT_BUFFER), 256);
 }
 
 // Reads the channel number after "#" (an integer factor).
@@ -207,15 +207,20 @@ void put_bytes(int32_t channel, uint8_t const* bytes, uint32_t length)
 
 // The DATA pointer for a search that starts at [line]: the DATA token of the
 // first line from there that begins with DATA, else the CR of the last line
-// (the end marker itself when there is no line at all).
+// (the end marker itself when there is no line at all); null, which READ
+// takes as out of data, when the lines run to the end of readable memory
+// without an end marker.
 uint8_t const* data_from(uint8_t const* line)
 {
     uint8_t const* last = nullptr;
-    for (; line[0] != 0; line += line[0]) {
+    uint8_t const* end = readable_end(line);
+    for (; line_fits(line, end) && line[0] != 0; line += line[0]) {
         if (line[3] == token(Token::Data))
             return line + 3;
         last = line;
     }
+    if (!line_fits(line, end))
+        return nullptr;
     return last ? last + last[0] - 1 : line;
 }
 
@@ -227,15 +232,19 @@ void set_data_pointer(uint8_t const* p)
 // Reads the next DATA item into [target].
 void read_data_item(Lvalue target)
 {
-    uint8_t const* d = text_pointer(vb_word(vb::DATA_POINTER));
+    uint32_t pointer = vb_word(vb::DATA_POINTER);
+    if (pointer == 0)
+        raise(Error::OutOfData);
+    uint8_t const* d = followed_pointer(pointer, 1);
     uint8_t c = *d;
     if (c == token(Token::Data) || c == ',') {
         ++d;
     } else if (c == CR || c == 0) {
         // This DATA statement is used up: the next line beginning with DATA.
         uint8_t const* line = c == CR ? d + 1 : d;
-        for (; line[0] != 0 && line[3] != token(Token::Data); line += line[0]) {}
-        if (line[0] == 0)
+        uint8_t const* end = readable_end(line);
+        for (; line_fits(line, end) && line[0] != 0 && line[3] != token(Token::Data); line += line[0]) {}
+        if (!line_fits(line, end) || line[0] == 0)
             raise(Error::OutOfData);
         d = line + 4;
     } else {
@@ -428,7 +437,7 @@ void exec_read(uint8_t const*& p)
 
 void restore_data()
 {
-    set_data_pointer(data_from(text_pointer(vb_word(vb::PAGE))));
+    set_data_pointer(data_from(followed_pointer(vb_word(vb::PAGE), 1)));
 }
 
 void exec_restore(uint8_t const*& p)

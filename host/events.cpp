@@ -17,9 +17,15 @@ void queue_event(uint32_t handler_field, uint32_t msg, uint32_t wparam, uint32_t
         return;
     uint8_t write = __atomic_load_n(&g_variable_block[vb::EVENT_WRITE], __ATOMIC_RELAXED);
     uint8_t read = __atomic_load_n(&g_variable_block[vb::EVENT_READ], __ATOMIC_ACQUIRE);
+    // The program can write the queue's address: a queue outside the
+    // committed memory takes no events, rather than having them written
+    // anywhere.
+    uint32_t queue = vb_word(vb::EVENT_QUEUE);
+    if (!committed_range().holds(queue, 256))
+        return;
     if (uint8_t(write + 16) != read) {
         uint32_t const record[4] = { lparam, wparam, msg, handler };
-        std::memcpy(address_of(vb_word(vb::EVENT_QUEUE) + write), record, sizeof record);
+        std::memcpy(host_pointer(queue + write), record, sizeof record);
         __atomic_store_n(&g_variable_block[vb::EVENT_WRITE], uint8_t(write + 16), __ATOMIC_RELEASE);
     }
     set_host_flags(host_flag::EVENTS);

@@ -137,7 +137,7 @@ int run_list(std::string const& name, bool lower_case)
         return 1;
     }
     image.resize(image.size() + 3, 0);
-    std::string text = list_program(image.data(), lower_case);
+    std::string text = list_program(image.data(), image.data() + image.size(), lower_case);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
 }

@@ -55,7 +55,7 @@ void exec_call(uint8_t const*& p)
     uint32_t address = uint32_t(eval_integer(p));
     // The parameter block in the input buffer: a count, then a kind byte and
     // a 4-byte address per parameter.
-    uint8_t* block = address_of(vb_word(vb::INPUT_BUFFER));
+    uint8_t* block = followed_pointer(vb_word(vb::INPUT_BUFFER), 256);
     uint32_t count = 0;
     for (;;) {
         skip_spaces(p);

@@ -448,14 +448,10 @@ Packed eval_report_string(uint8_t const*& p)
     if (*p != '$')
         raise(Error::SyntaxError);
     ++p;
+    char message[256];
+    uint32_t length = copy_error_message(message);
     uint8_t* acc = string_accumulator();
-    char const* message = reinterpret_cast<char const*>(uintptr_t(vb_word(vb::ERROR_MESSAGE)));
-    uint32_t length = 0;
-    if (message)
-        while (length < MAX_STRING && message[length] != 0) {
-            acc[length] = uint8_t(message[length]);
-            ++length;
-        }
+    std::memcpy(acc, message, length);
     return pack_string(StringRef { acc, length });
 }
 
