@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -172,15 +173,23 @@ int run_pack(std::string const& program, std::string const& output, bool lower_c
     return 0;
 }
 
-// The command-line tail the program sees as @cmd$; it must outlive the run.
+// The command-line tail the program sees as @cmd$.
 std::string s_command_tail;
+
+// Where @cmd$'s characters live: programs read them by address, so they lie
+// in a read-only range of the program-visible address space of their own
+// (a whole page, as an emulated processor maps whole pages).
+alignas(4096) char s_command_page[4096];
 
 void publish_command_tail()
 {
+    size_t length = std::min<size_t>(s_command_tail.size(), 255);
+    std::memcpy(s_command_page, s_command_tail.data(), length);
+    add_program_range(s_command_page, sizeof s_command_page, RangeAccess::ReadOnly);
     uint8_t* descriptor = g_variable_block + 1010;
-    uint32_t address = address_value(s_command_tail.c_str());
+    uint32_t address = program_address(s_command_page);
     std::memcpy(descriptor, &address, 4);
-    descriptor[4] = uint8_t(s_command_tail.size());
+    descriptor[4] = uint8_t(length);
     descriptor[5] = 0;
 }
 
