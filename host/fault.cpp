@@ -112,10 +112,16 @@ void on_fault(int signal, siginfo_t* info, void*)
 void install_fault_handler()
 {
     s_interpreter_thread = pthread_self();
-    stack_t alternate {};
-    alternate.ss_sp = s_alternate_stack;
-    alternate.ss_size = sizeof s_alternate_stack;
-    sigaltstack(&alternate, nullptr);
+    // A thread that has an alternate stack already (a checking build's
+    // run-time library gives each thread one, and frees it at the thread's
+    // end) keeps it.
+    stack_t current {};
+    if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE)) {
+        stack_t alternate {};
+        alternate.ss_sp = s_alternate_stack;
+        alternate.ss_size = sizeof s_alternate_stack;
+        sigaltstack(&alternate, nullptr);
+    }
     struct sigaction action {};
     action.sa_sigaction = on_fault;
     // SA_NODEFER lets a fault inside the handler reach it again, which then
