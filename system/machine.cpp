@@ -5,7 +5,7 @@
 #include "core/memory.h"
 #include "engine/interpreter.h"
 
-#include <unicorn/unicorn.h>
+#include "system/unicorn_library.h"
 
 #include <atomic>
 #include <chrono>
@@ -142,20 +142,20 @@ char s_fault_text[96];
 uint32_t read_register(uc_engine* uc, int id)
 {
     uint32_t value = 0;
-    uc_reg_read(uc, id, &value);
+    unicorn::uc_reg_read(uc, id, &value);
     return value;
 }
 
 void write_register(uc_engine* uc, int id, uint32_t value)
 {
-    uc_reg_write(uc, id, &value);
+    unicorn::uc_reg_write(uc, id, &value);
 }
 
 bool Machine::map(uint32_t start, uint32_t size, uint32_t protection, bool added)
 {
     if (size == 0 || m_mapping_count == MAX_MAPPINGS)
         return false;
-    if (uc_mem_map_ptr(m_uc, start, size, protection, host_pointer(start)) != UC_ERR_OK)
+    if (unicorn::uc_mem_map_ptr(m_uc, start, size, protection, host_pointer(start)) != UC_ERR_OK)
         return false;
     m_mappings[m_mapping_count++] = { start, size, added };
     return true;
@@ -183,7 +183,7 @@ void Machine::remap_added_ranges()
     for (size_t i = 0; i < m_mapping_count; ++i) {
         Mapping const& m = m_mappings[i];
         if (m.added)
-            uc_mem_unmap(m_uc, m.start, m.size);
+            unicorn::uc_mem_unmap(m_uc, m.start, m.size);
         else
             m_mappings[kept++] = m;
     }
@@ -226,14 +226,14 @@ void Machine::drop_translations(uint64_t first, uint64_t last)
         uint64_t begin = first > m.start ? first : m.start;
         uint64_t end = last < uint64_t(m.start) + m.size ? last : uint64_t(m.start) + m.size;
         if (begin < end)
-            uc_ctl_remove_cache(m_uc, begin, end);
+            unicorn::uc_ctl_remove_cache(m_uc, begin, end);
     }
 }
 
 bool Machine::open(char const** failure)
 {
     *failure = "Machine code cannot run here";
-    if (uc_open(UC_ARCH_X86, UC_MODE_32, &m_uc) != UC_ERR_OK) {
+    if (unicorn::uc_open(UC_ARCH_X86, UC_MODE_32, &m_uc) != UC_ERR_OK) {
         m_uc = nullptr;
         return false;
     }
@@ -285,12 +285,12 @@ bool Machine::open(char const** failure)
     remap_added_ranges();
 
     uc_hook hook;
-    if (uc_hook_add(m_uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(on_interrupt), this, 1, 0) != UC_ERR_OK
-        || uc_hook_add(m_uc, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(on_bad_access), this, 1, 0)
+    if (unicorn::uc_hook_add(m_uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(on_interrupt), this, 1, 0) != UC_ERR_OK
+        || unicorn::uc_hook_add(m_uc, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(on_bad_access), this, 1, 0)
             != UC_ERR_OK
-        || uc_hook_add(m_uc, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(on_port_in), this, 1, 0, UC_X86_INS_IN)
+        || unicorn::uc_hook_add(m_uc, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(on_port_in), this, 1, 0, UC_X86_INS_IN)
             != UC_ERR_OK
-        || uc_hook_add(m_uc, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(on_port_out), this, 1, 0,
+        || unicorn::uc_hook_add(m_uc, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(on_port_out), this, 1, 0,
                        UC_X86_INS_OUT)
             != UC_ERR_OK)
         return false;
@@ -300,9 +300,9 @@ bool Machine::open(char const** failure)
     uc_x86_mmr table {};
     table.base = service_page();
     table.limit = sizeof gdt - 1;
-    uc_reg_write(m_uc, UC_X86_REG_GDTR, &table);
-    if (uc_reg_write(m_uc, UC_X86_REG_CS, &KERNEL_CODE) != UC_ERR_OK
-        || uc_reg_write(m_uc, UC_X86_REG_SS, &KERNEL_DATA) != UC_ERR_OK)
+    unicorn::uc_reg_write(m_uc, UC_X86_REG_GDTR, &table);
+    if (unicorn::uc_reg_write(m_uc, UC_X86_REG_CS, &KERNEL_CODE) != UC_ERR_OK
+        || unicorn::uc_reg_write(m_uc, UC_X86_REG_SS, &KERNEL_DATA) != UC_ERR_OK)
         return false;
     for (int id : { UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_FS, UC_X86_REG_GS })
         write_register(m_uc, id, USER_DATA);
@@ -311,11 +311,11 @@ bool Machine::open(char const** failure)
     std::memcpy(host_pointer(esp), frame, sizeof frame);
     write_register(m_uc, UC_X86_REG_ESP, esp);
     m_outcome = Outcome::Running;
-    uc_emu_start(m_uc, service_page() + ENTER_OFFSET, service_page() + UNTIL_OFFSET, 0, 0);
+    unicorn::uc_emu_start(m_uc, service_page() + ENTER_OFFSET, service_page() + UNTIL_OFFSET, 0, 0);
     if (m_outcome != Outcome::Returned || read_register(m_uc, UC_X86_REG_CS) != USER_CODE)
         return false;
 
-    if (uc_context_alloc(m_uc, &m_clean) != UC_ERR_OK || uc_context_save(m_uc, m_clean) != UC_ERR_OK)
+    if (unicorn::uc_context_alloc(m_uc, &m_clean) != UC_ERR_OK || unicorn::uc_context_save(m_uc, m_clean) != UC_ERR_OK)
         return false;
     std::thread(watch, this).detach();
     return true;
@@ -330,7 +330,7 @@ void Machine::watch(Machine* machine)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (machine->m_running.load(std::memory_order_acquire)
             && (host_flags() & (host_flag::ESCAPE | host_flag::QUIT)))
-            uc_emu_stop(machine->m_uc);
+            unicorn::uc_emu_stop(machine->m_uc);
     }
 }
 
@@ -338,7 +338,7 @@ void Machine::fail(FaultKind kind, uint32_t address)
 {
     m_outcome = Outcome::Fault;
     m_fault = { kind, address, read_register(m_uc, UC_X86_REG_EIP) };
-    uc_emu_stop(m_uc);
+    unicorn::uc_emu_stop(m_uc);
 }
 
 void Machine::on_interrupt(uc_engine* uc, uint32_t number, void* user)
@@ -349,7 +349,7 @@ void Machine::on_interrupt(uc_engine* uc, uint32_t number, void* user)
         uint32_t at = read_register(uc, UC_X86_REG_EIP) - 2 - service_page();
         if (at == RETURN_OFFSET) {
             m.m_outcome = Outcome::Returned;
-            uc_emu_stop(uc);
+            unicorn::uc_emu_stop(uc);
             return;
         }
         uint32_t index = (at - ENTRIES_OFFSET) / ENTRY_SIZE;
@@ -440,7 +440,7 @@ void Machine::serve(uint32_t index)
     } catch (BasicError const& e) {
         m_pending = e;
         m_outcome = Outcome::Error;
-        uc_emu_stop(m_uc);
+        unicorn::uc_emu_stop(m_uc);
         return;
     }
     for (size_t i = 0; i < 7; ++i)
@@ -543,7 +543,7 @@ uint32_t Machine::run(uint32_t address, MachineRegisters const& registers, Stack
     void* pointers[std::size(values)];
     for (size_t i = 0; i < std::size(values); ++i)
         pointers[i] = &values[i];
-    uc_reg_write_batch(m_uc, const_cast<int*>(ids), pointers, int(std::size(values)));
+    unicorn::uc_reg_write_batch(m_uc, const_cast<int*>(ids), pointers, int(std::size(values)));
     // Code may have loaded other data selectors (only the flat one or null
     // can be had); loading one costs more than looking at it.
     for (int id : { UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_FS, UC_X86_REG_GS, UC_X86_REG_SS }) {
@@ -553,7 +553,7 @@ uint32_t Machine::run(uint32_t address, MachineRegisters const& registers, Stack
 
     m_outcome = Outcome::Running;
     m_running.store(true, std::memory_order_release);
-    uc_err err = uc_emu_start(m_uc, address, service_page() + UNTIL_OFFSET, 0, 0);
+    uc_err err = unicorn::uc_emu_start(m_uc, address, service_page() + UNTIL_OFFSET, 0, 0);
     m_running.store(false, std::memory_order_release);
 
     switch (m_outcome) {
@@ -566,7 +566,7 @@ uint32_t Machine::run(uint32_t address, MachineRegisters const& registers, Stack
         // processor still holds the last one as in flight, and the next
         // would count as a double fault: it starts again from its clean state.
         if (m_fault.kind == FaultKind::Interrupt)
-            uc_context_restore(m_uc, m_clean);
+            unicorn::uc_context_restore(m_uc, m_clean);
         raise_fault();
     case Outcome::Running:
         break;
