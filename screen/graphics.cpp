@@ -313,8 +313,7 @@ void read_integers(uint8_t const*& p, int32_t* out, int count)
 // Sends VDU 25, [k], [x]; [y];.
 void send_plot(int32_t k, int32_t x, int32_t y)
 {
-    for (uint8_t byte : { uint8_t(25), uint8_t(k), uint8_t(x), uint8_t(x >> 8), uint8_t(y), uint8_t(y >> 8) })
-        oswrch(byte);
+    send_vdu_plot(k, x, y);
 }
 
 // Reads x,y and sends PLOT [k] with them.

@@ -396,6 +396,16 @@ void oswrch(uint8_t byte)
     vdu_write(byte);
 }
 
+void send_vdu_plot(int32_t k, int32_t x, int32_t y)
+{
+    if (!s_routing.active && s_queue.remaining == 0) [[likely]] {
+        plot(uint8_t(k), int16_t(x), int16_t(y));
+        return;
+    }
+    for (uint8_t byte : { uint8_t(25), uint8_t(k), uint8_t(x), uint8_t(x >> 8), uint8_t(y), uint8_t(y >> 8) })
+        oswrch(byte);
+}
+
 void set_output_channel(uint8_t channel)
 {
     s_routing.output = channel;

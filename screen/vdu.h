@@ -104,6 +104,12 @@ uint8_t* user_characters();
 // VDU driver is also copied through the output filter to standard output).
 void oswrch(uint8_t byte);
 
+// Sends VDU 25, [k], [x]; [y]; as oswrch would send its six bytes: when no
+// channel takes the output and no VDU code waits for parameters, the plot
+// is made at once (the bytes would reach nothing else: the headless filter
+// passes no control code but 10).
+void send_vdu_plot(int32_t k, int32_t x, int32_t y);
+
 // Output routing: while [channel] is not 0 the bytes go to that file channel
 // instead of the VDU driver (*OUTPUT); a spool [channel] gets a copy of
 // every byte (*SPOOL). 0 turns each off.
