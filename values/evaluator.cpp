@@ -383,52 +383,65 @@ inline Packed packed_truth(bool b)
     return other_packed(op, a, b);
 }
 
-// operate out of line, for the evaluator's loops: their integer cases are
-// done by integer_operate, and keeping the real arithmetic out of them
-// leaves the registers to the integer path.
-[[gnu::noinline]] Packed operate_any(Operator op, Packed a, Packed b)
-{
-    return operate(op, a, b);
-}
-
 // The sum, difference and product of Numbers that are not both integers, or
 // whose integer result overflowed, each in a function of its own: small
-// functions save few registers, where operate_any saves them all.
+// functions save few registers, and the evaluator's loops, whose integer
+// cases are done by integer_operate, keep theirs for the integer path.
+// Two reals go straight to the real arithmetic; then integers whose result
+// overflowed, and last the mixed forms.
 [[gnu::noinline]] Packed add_numbers(Packed a, Packed b)
 {
-    if (uint32_t(a >> 32) == 0 && uint32_t(b >> 32) == 0) [[unlikely]]
+    if (real::both_real(a, b)) [[likely]]
+        return real::add_reals(a, b);
+    if (uint32_t(a >> 32) == 0 && uint32_t(b >> 32) == 0)
         return add_packed_slow(a, b);
     return real::add(real::form(a), real::form(b));
 }
 
 [[gnu::noinline]] Packed subtract_numbers(Packed a, Packed b)
 {
-    if (uint32_t(a >> 32) == 0 && uint32_t(b >> 32) == 0) [[unlikely]]
+    if (real::both_real(a, b)) [[likely]]
+        return real::add_reals(a, b, MANTISSA_TOP);
+    if (uint32_t(a >> 32) == 0 && uint32_t(b >> 32) == 0)
         return subtract_packed_slow(a, b);
     return real::subtract(real::form(a), real::form(b));
 }
 
 [[gnu::noinline]] Packed multiply_numbers(Packed a, Packed b)
 {
-    if (uint32_t(a >> 32) == 0 && uint32_t(b >> 32) == 0) [[unlikely]]
+    if (real::both_real(a, b)) [[likely]]
+        return real::multiply_reals(a, b);
+    if (uint32_t(a >> 32) == 0 && uint32_t(b >> 32) == 0)
         return multiply_packed_slow(a, b);
     return real::multiply(real::form(a), real::form(b));
 }
 
-// [op] on the Numbers [a] and [b] where integer_operate could not do it:
-// one call from the loops, which goes on to the operation's own function.
-[[gnu::noinline]] Packed operate_numbers(Operator op, Packed a, Packed b)
+// Every other operator on Numbers, one function per operator, so that the
+// operator's own case is all it runs.
+template<Operator op>
+[[gnu::noinline]] Packed operate_as(Packed a, Packed b)
 {
-    switch (op) {
-    case Operator::Plus:
-        return add_numbers(a, b);
-    case Operator::Minus:
-        return subtract_numbers(a, b);
-    case Operator::Times:
-        return multiply_numbers(a, b);
-    default:
-        return operate_any(op, a, b);
-    }
+    return operate(op, a, b);
+}
+
+using NumberOperation = Packed (*)(Packed, Packed);
+
+// The function of each operator on Numbers, by its code.
+constexpr NumberOperation s_number_operations[] = {
+#define ZUB_OPERATION(name, code)                                                                  \
+    Operator::name == Operator::Plus ? add_numbers                                                 \
+        : Operator::name == Operator::Minus ? subtract_numbers                                     \
+        : Operator::name == Operator::Times ? multiply_numbers                                     \
+        : operate_as<Operator::name>,
+    ZUB_OPERATORS(ZUB_OPERATION)
+#undef ZUB_OPERATION
+};
+
+// [op] on the Numbers [a] and [b] where integer_operate could not do it:
+// one indirect call from the loops, to the operator's own function.
+[[gnu::always_inline]] inline Packed operate_numbers(Operator op, Packed a, Packed b)
+{
+    return s_number_operations[uint8_t(op)](a, b);
 }
 
 // Applies [op] to [lo]/[hi] and the Number [vlo]/[vhi], the result in

@@ -106,12 +106,23 @@ real::Unpacked real::out_of_range_unpacked(int exponent)
     return ZERO;
 }
 
-Packed real::divide(Packed a, Packed b)
+void real::division_by_zero()
 {
-    if (exponent_of(b) == 0)
-        raise(Error::DivisionByZero);
-    if (exponent_of(a) == 0)
-        return 0;
+    raise(Error::DivisionByZero);
+}
+
+Packed real::add_checked(Packed a, Packed b)
+{
+    return pack(add(unpack(a), unpack(b)));
+}
+
+Packed real::multiply_checked(Packed a, Packed b)
+{
+    return pack(multiply(unpack(a), unpack(b)));
+}
+
+Packed real::divide_checked(Packed a, Packed b)
+{
     return pack(divide(unpack(a), unpack(b)));
 }
 

@@ -70,6 +70,24 @@ constexpr uint32_t TOP_BIT = 0x80000000u;
     return mantissa;
 }
 
+// [v] plus one when [guard] is above half (0x80000000): the compare leaves
+// the carry set for a guard word below 0x80000001, which the subtraction
+// of -1 with borrow turns into adding 0 or 1. Two instructions, against
+// four from the compiler.
+[[gnu::always_inline]] inline uint64_t add_above_half(uint64_t v, uint32_t guard)
+{
+#if ZUB_X86_64
+    asm("cmpl $0x80000001, %[guard]\n\t"
+        "sbbq $-1, %[v]"
+        : [v] "+r"(v)
+        : [guard] "r"(guard)
+        : "cc");
+    return v;
+#else
+    return v + uint64_t(guard > TOP_BIT);
+#endif
+}
+
 // ([large]:0) - ([small]:[guard]) as [high]:[low]; the borrow out of the low
 // word is that of negating the guard word.
 [[gnu::always_inline]] inline constexpr void subtract_aligned(uint32_t large, uint32_t small, uint32_t guard, uint32_t& high, uint32_t& low)

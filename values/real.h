@@ -625,16 +625,99 @@ template<auto const& table>
 #endif
 }
 
-// [a] + [b], each real form or integer 0; [flip] (MANTISSA_TOP or 0)
-// inverts the sign of [b] first, for subtraction.
+// The packed operations below take the common case straight through in
+// 64-bit integer code: both operands real, the result's exponent known to
+// be in 2..254 before rounding. They hand anything else to the register-form
+// operations above, out of line, which give the same bits for every case.
+
+// The out-of-line forms: [a] and [b] real form or integer 0, as the
+// operations below take them.
+[[gnu::noinline]] Packed add_checked(Packed a, Packed b);
+[[gnu::noinline]] Packed multiply_checked(Packed a, Packed b);
+[[gnu::noinline]] Packed divide_checked(Packed a, Packed b);
+
+// Whether [a] and [b] are both real form (neither has exponent 0): the
+// exponent less one is all ones for exponent 0 and below 255 for any other,
+// so the two together pass 255 only when one of them is 0.
+[[gnu::always_inline]] inline bool both_real(Packed a, Packed b)
+{
+    return ((exponent_of(a) - 1) | (exponent_of(b) - 1)) <= 255;
+}
+
+// [v], the exponent less one at bit 31 and the mantissa with its top bit
+// added on, rounded on [guard] as round_pack() does and packed with [sign]
+// (MANTISSA_TOP or 0). The top bit of the mantissa carries the exponent up
+// to its value, and a rounding that carries out of the mantissa moves it up
+// once more by itself; one addition then moves the exponent from bit 31 to
+// its place at bit 32. An exact half is a branch: it is rare.
+[[gnu::always_inline]] inline Packed round_pack_wide(uint64_t v, uint32_t guard, uint32_t sign)
+{
+    if (guard == MANTISSA_TOP) [[unlikely]]
+        v |= 1;
+    v = processor::add_above_half(v, guard);
+    return (v + (v & ~uint64_t(MANTISSA_TOP - 1))) | sign;
+}
+
+// Rounds the 64-bit magnitude [bits] (bit 63 set) on its low word and packs
+// it with [exponent] (1..254) and [sign].
+[[gnu::always_inline]] inline Packed round_pack_bits(uint32_t sign, int exponent, uint64_t bits)
+{
+    return round_pack_wide((uint64_t(uint32_t(exponent - 1)) << 31) + (bits >> 32), uint32_t(bits), sign);
+}
+
+// Whether [exponent], before rounding, is one the straight path takes: a
+// rounding that carries can then go no further than 255.
+[[gnu::always_inline]] inline bool exponent_in_straight_range(int exponent)
+{
+    return uint32_t(exponent - 1) <= 253;
+}
+
+// [a] + [b], both real form; [flip] (MANTISSA_TOP or 0) inverts the sign of
+// [b] first, for subtraction. As add() in register form: the smaller
+// magnitude aligned to the larger with the 32 bits below it as the guard
+// word, which is one 64-bit shift.
+[[gnu::always_inline]] inline Packed add_reals(Packed a, Packed b, uint32_t flip = 0)
+{
+    b ^= flip;
+    // With the sign bit clear, the packed forms order as the magnitudes do;
+    // the smaller is then the other one, by exclusive or.
+    constexpr uint64_t MAGNITUDE = ~uint64_t(MANTISSA_TOP);
+    Packed large = (a & MAGNITUDE) < (b & MAGNITUDE) ? b : a;
+    Packed small = a ^ b ^ large;
+    uint32_t shift = exponent_of(large) - exponent_of(small);
+    // The mantissas with their top bits restored, in the high words.
+    constexpr uint64_t TOP = uint64_t(1) << 63;
+    uint64_t top = (large << 32) | TOP;
+    uint64_t aligned = shift < 64 ? ((small << 32) | TOP) >> (shift & 63) : 0;
+    int exponent = int(exponent_of(large));
+    uint64_t bits;
+    if (int32_t(mantissa_of(a) ^ mantissa_of(b)) >= 0) {
+        if (__builtin_add_overflow(top, aligned, &bits)) {
+            // Carry out: one place right, exponent up.
+            bits = (bits >> 1) | (uint64_t(1) << 63);
+            ++exponent;
+        }
+    } else {
+        bits = top - aligned;
+        if (bits == 0)
+            return 0;
+        int count = __builtin_clzll(bits);
+        bits <<= count;
+        exponent -= count;
+    }
+    if (!exponent_in_straight_range(exponent)) [[unlikely]]
+        return add_checked(a, b);
+    return round_pack_bits(mantissa_of(large) & MANTISSA_TOP, exponent, bits);
+}
+
+// [a] + [b], each real form or integer 0, with [flip] as add_reals().
 [[gnu::always_inline]] inline Packed add(Packed a, Packed b, uint32_t flip = 0)
 {
     if (exponent_of(b) == 0)
         return a;
-    b ^= flip;
     if (exponent_of(a) == 0)
-        return b;
-    return pack(add(unpack(a), unpack(b)));
+        return b ^ flip;
+    return add_reals(a, b, flip);
 }
 
 [[gnu::always_inline]] inline Packed subtract(Packed a, Packed b)
@@ -642,16 +725,61 @@ template<auto const& table>
     return add(a, b, MANTISSA_TOP);
 }
 
+// [a] * [b], both real form: the 64-bit product of the mantissas, doubled
+// when below 2^63 (else the exponent goes up), rounded on its low word.
+[[gnu::always_inline]] inline Packed multiply_reals(Packed a, Packed b)
+{
+    uint64_t bits = uint64_t(mantissa_of(a) | MANTISSA_TOP) * (mantissa_of(b) | MANTISSA_TOP);
+    uint32_t below = uint32_t(~bits >> 63);
+    bits <<= below;
+    int exponent = int(exponent_of(a) + exponent_of(b)) - 127 - int(below);
+    if (!exponent_in_straight_range(exponent)) [[unlikely]]
+        return multiply_checked(a, b);
+    return round_pack_bits((mantissa_of(a) ^ mantissa_of(b)) & MANTISSA_TOP, exponent, bits);
+}
+
 // [a] * [b], each real form or integer 0.
 [[gnu::always_inline]] inline Packed multiply(Packed a, Packed b)
 {
-    if (exponent_of(a) == 0 || exponent_of(b) == 0)
+    if (!both_real(a, b))
         return 0;
-    return pack(multiply(unpack(a), unpack(b)));
+    return multiply_reals(a, b);
+}
+
+[[noreturn, gnu::cold]] void division_by_zero();
+
+// [a] / [b], both real form. As divide_in_range(): the dividend's mantissa,
+// a place lower when it is not the smaller, over the divisor's gives 32
+// quotient bits with the top one set, rounded on the remainder against half
+// the divisor.
+[[gnu::always_inline]] inline Packed divide_reals(Packed a, Packed b)
+{
+    uint32_t ma = mantissa_of(a) | MANTISSA_TOP, mb = mantissa_of(b) | MANTISSA_TOP;
+    uint32_t smaller = ma < mb;
+    uint64_t dividend = uint64_t(ma) << (31 + smaller);
+    int exponent = int(exponent_of(a)) - int(exponent_of(b)) + 128 - int(smaller);
+    if (!exponent_in_straight_range(exponent)) [[unlikely]]
+        return divide_checked(a, b);
+    uint32_t remainder;
+    uint32_t quotient = divide_wide(uint32_t(dividend >> 32), uint32_t(dividend), mb, remainder);
+    // Twice the remainder against the divisor, without losing its top bit:
+    // remainder > divisor - remainder is twice the remainder > divisor. As a
+    // guard word: above half, exactly half or below.
+    uint32_t rest = mb - remainder;
+    uint32_t guard = remainder > rest ? MANTISSA_TOP + 1 : remainder == rest ? MANTISSA_TOP : 0;
+    return round_pack_wide((uint64_t(uint32_t(exponent - 1)) << 31) + quotient, guard,
+        (mantissa_of(a) ^ mantissa_of(b)) & MANTISSA_TOP);
 }
 
 // [a] / [b], each real form or integer 0; "Division by zero" for a zero [b].
-Packed divide(Packed a, Packed b);
+[[gnu::always_inline]] inline Packed divide(Packed a, Packed b)
+{
+    if (exponent_of(b) == 0) [[unlikely]]
+        division_by_zero();
+    if (exponent_of(a) == 0)
+        return 0;
+    return divide_reals(a, b);
+}
 
 // The order of [a] and [b], each real form or integer 0: negative, 0 or
 // positive. Equality is equality of the bits.

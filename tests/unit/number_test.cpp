@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 using namespace zub;
@@ -423,9 +424,13 @@ Unpacked unpack(Number n)
     return { n.is_negative(), n.exponent, n.mantissa | 0x80000000u, 0 };
 }
 
+// How many results were exactly half-way, for the report of a long run.
+long s_ties = 0;
+
 // Returns the packed result, or sets [overflow].
 Number finish(Unpacked u, bool& overflow)
 {
+    s_ties += u.guard == 0x80000000u;
     if (u.guard > 0x80000000u) {
         u.mantissa += 1;
         if (u.mantissa == 0) {
@@ -546,11 +551,13 @@ Number divide(Number a, Number b, bool& overflow)
 
 namespace {
 
-// Operands that reach the corners: sparse and dense mantissas, exponents
-// near each other, at the ends of the range, and integers.
+// Operands that reach the corners: sparse and dense mantissas, mantissas
+// ending in runs of zeros (whose sums and products are often exact or
+// exactly half-way), exponents near each other, at the ends of the range,
+// and integers.
 Number random_operand(std::mt19937& rng)
 {
-    uint32_t kind = rng() % 8;
+    uint32_t kind = rng() % 9;
     if (kind == 0)
         return I(int32_t(rng()) >> (rng() % 32));
     uint32_t mantissa = rng();
@@ -558,6 +565,8 @@ Number random_operand(std::mt19937& rng)
         mantissa &= 0x80000000u | (1u << (rng() % 32)) | (1u << (rng() % 32));
     if (kind == 2)
         mantissa |= 0x7FFFFF00u;
+    if (kind == 8)
+        mantissa &= ~0u << (rng() % 32);
     int exponent;
     if (kind == 3)
         exponent = 1 + rng() % 12;
@@ -568,20 +577,55 @@ Number random_operand(std::mt19937& rng)
     return Number { mantissa, uint8_t(exponent) };
 }
 
+// A second operand for [a] that puts the operations near their edges: an
+// exponent close to [a]'s (the guard word takes part in a sum), or one whose
+// product or quotient with [a] lands near the ends of the exponent range.
+Number partner_operand(std::mt19937& rng, Number a)
+{
+    int e = a.is_integer() ? 0x90 : a.exponent;
+    uint32_t mantissa = rng();
+    if (rng() % 2)
+        mantissa &= ~0u << (rng() % 32);
+    int near = int(rng() % 7) - 3;
+    int exponent;
+    switch (rng() % 5) {
+    case 0: exponent = e - int(rng() % 40); break;
+    case 1: exponent = e - int(rng() % 70) + 3; break;
+    case 2: exponent = 128 - e + near; break;
+    case 3: exponent = 383 - e + near; break;
+    default: exponent = e + (rng() % 2 ? 127 : -127) + near; break;
+    }
+    return Number { mantissa, uint8_t(std::clamp(exponent, 1, 255)) };
+}
+
+// The number of operand pairs of the cross-check: ZUB_REFERENCE_PAIRS for a
+// long run by hand, with ZUB_REFERENCE_SEED to run several apart.
+long reference_pairs()
+{
+    char const* pairs = std::getenv("ZUB_REFERENCE_PAIRS");
+    return pairs ? std::atol(pairs) : 300000;
+}
+
+uint32_t reference_seed()
+{
+    char const* seed = std::getenv("ZUB_REFERENCE_SEED");
+    return seed ? uint32_t(std::atol(seed)) : 12345;
+}
+
 }
 
 TEST(randomized_against_reference)
 {
-    std::mt19937 rng(12345);
+    std::mt19937 rng(reference_seed());
+    long pairs = reference_pairs();
     int mismatches = 0;
-    for (int i = 0; i < 300000; ++i) {
+    for (long i = 0; i < pairs; ++i) {
         Number a = random_operand(rng);
         Number b = random_operand(rng);
-        if (rng() % 4 == 0) {
-            // Exponents close together, so the guard word takes part.
-            int e = a.is_integer() ? 0x90 : a.exponent;
-            b = Number { uint32_t(rng()), uint8_t(std::clamp(e - int(rng() % 40), 1, 255)) };
-        }
+        if (rng() % 2 == 0)
+            b = partner_operand(rng, a);
+        if (rng() % 2 == 0)
+            std::swap(a, b);
         for (int op = 0; op < 4; ++op) {
             bool overflow = false;
             Number expected;
@@ -616,6 +660,8 @@ TEST(randomized_against_reference)
                     bytes(got).c_str(), bytes(expected).c_str(), overflow ? " (overflow)" : "");
         }
     }
+    if (std::getenv("ZUB_REFERENCE_PAIRS"))
+        std::printf("  %ld pairs, %ld results exactly half-way\n", pairs, reference::s_ties);
     CHECK_EQ(mismatches, 0);
 }
 
