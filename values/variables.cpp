@@ -190,7 +190,7 @@ uint8_t* system_list_head()
 }
 
 // The general case of element_address below.
-uint8_t* subscripted_element(uint8_t* value, uint8_t kind, uint8_t const*& p)
+[[gnu::noinline]] uint8_t* subscripted_element(uint8_t* value, uint8_t kind, uint8_t const*& p)
 {
     uint8_t const* q = p;
     skip_spaces(q);
@@ -242,23 +242,34 @@ uint8_t* subscripted_element(uint8_t* value, uint8_t kind, uint8_t const*& p)
 
 // Applies subscripts after an array name; [p] is after the "(" and [value]
 // is the name's 4-byte descriptor field. Returns the element, or null for
-// the empty brackets of a whole array. A one-dimensional array subscripted
-// by a remembered integer is served at once.
+// the empty brackets of a whole array. An array of one or two dimensions
+// subscripted by remembered integers is served at once.
 inline uint8_t* element_address(uint8_t* value, uint8_t kind, uint8_t const*& p)
 {
     // The descriptor lies in the heap, where a program can write: its
-    // header and the element must lie in the committed memory (one test
-    // covers both), else the general path checks and reports.
+    // header and the element must lie in the committed memory, else the
+    // general path checks and reports.
+    uint32_t address = load32(value);
     uint8_t const* q = p;
     uint32_t low, high;
-    if (read_remembered_parts(q, low, high) && high == 0 && *q == ')') [[likely]] {
-        uint32_t address = load32(value);
+    CommittedRange const committed = committed_range();
+    if (read_remembered_parts(q, low, high) && high == 0 && committed.holds(address, 9)) [[likely]] {
+        uint8_t* descriptor = host_pointer(address);
         uint32_t size = element_size(kind);
-        if (committed_range().holds(address, 5 + uint64_t(low + 1) * size)) [[likely]] {
-            uint8_t* descriptor = host_pointer(address);
-            if (descriptor[0] == 1 && low < load32(descriptor + 1)) [[likely]] {
+        uint32_t dimensions = descriptor[0];
+        if (dimensions == 1 && *q == ')' && low < load32(descriptor + 1)
+            && committed.holds(address, 5 + uint64_t(low + 1) * size)) [[likely]] {
+            p = q + 1;
+            return descriptor + 5 + low * size;
+        }
+        uint32_t row = low;
+        if (dimensions == 2 && *q == ',' && row < load32(descriptor + 1)
+            && read_remembered_parts(++q, low, high, false) && high == 0 && *q == ')') {
+            uint32_t columns = load32(descriptor + 5);
+            uint64_t index = uint64_t(row) * columns + low;
+            if (low < columns && committed.holds(address, 9 + (index + 1) * size)) [[likely]] {
                 p = q + 1;
-                return descriptor + 5 + low * size;
+                return descriptor + 9 + uint32_t(index) * size;
             }
         }
     }
