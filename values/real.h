@@ -730,9 +730,11 @@ template<auto const& table>
 [[gnu::always_inline]] inline Packed multiply_reals(Packed a, Packed b)
 {
     uint64_t bits = uint64_t(mantissa_of(a) | MANTISSA_TOP) * (mantissa_of(b) | MANTISSA_TOP);
-    uint32_t below = uint32_t(~bits >> 63);
-    bits <<= below;
-    int exponent = int(exponent_of(a) + exponent_of(b)) - 127 - int(below);
+    // The doubling carries out exactly when the top bit is set already.
+    uint64_t doubled;
+    bool top = __builtin_add_overflow(bits, bits, &doubled);
+    bits = top ? bits : doubled;
+    int exponent = int(exponent_of(a) + exponent_of(b)) - 128 + int(top);
     if (!exponent_in_straight_range(exponent)) [[unlikely]]
         return multiply_checked(a, b);
     return round_pack_bits((mantissa_of(a) ^ mantissa_of(b)) & MANTISSA_TOP, exponent, bits);
