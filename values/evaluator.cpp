@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <pthread.h>
 
 namespace zub {
@@ -436,6 +437,19 @@ constexpr NumberOperation s_number_operations[] = {
     ZUB_OPERATORS(ZUB_OPERATION)
 #undef ZUB_OPERATION
 };
+
+// The table is indexed by the codes, so they must run 0, 1, 2, ... in the
+// order of the list.
+constexpr bool operators_in_code_order()
+{
+    int position = 0;
+    bool in_order = true;
+#define ZUB_POSITION(name, code) in_order = in_order && code == position++;
+    ZUB_OPERATORS(ZUB_POSITION)
+#undef ZUB_POSITION
+    return in_order && position == int(std::size(s_number_operations));
+}
+static_assert(operators_in_code_order());
 
 // [op] on the Numbers [a] and [b] where integer_operate could not do it:
 // one indirect call from the loops, to the operator's own function.
