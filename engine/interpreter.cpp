@@ -1,5 +1,6 @@
 #include "engine/interpreter.h"
 
+#include "assembler/assembler.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "engine/control.h"
@@ -483,7 +484,7 @@ statement_start:
         uint8_t const* p = pc;
         return exec_function_result(p, fn_frame);
     }
-    case '[':
+    case '[': { Flow flow; ZUB_CALL(flow = assemble_block(p)) if (flow == Flow::Line) goto line_start; goto next_statement; }
     case 0:
         raise(Error::SyntaxError);
 
