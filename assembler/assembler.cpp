@@ -237,7 +237,11 @@ void assemble_statement(uint8_t const*& p)
     if (*p != ':' && *p != ASSEMBLER_CR && *p != ']')
         raise(Error::SyntaxError);
     if (assembler_opt() & opt::LISTING) {
+        // An operand's function may have moved P% itself: list no bytes
+        // then rather than a run the statement cannot have made.
         uint32_t count = program_counter() - address;
+        if (count > 256)
+            count = 0;
         list_statement(address, stored, count, label, label_end, text, p);
     }
 }

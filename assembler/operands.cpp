@@ -251,6 +251,9 @@ Operand parse_operand(uint8_t const*& p, OperandSize& size)
     }
     if (*p == '[') {
         ++p;
+        skip_spaces(p);
+        if (*p == ']')
+            raise(Error::SyntaxError);
         o.cls = DIRECT;
         read_displacement(p, o);
         return o;
