@@ -246,6 +246,17 @@ void assemble_statement(uint8_t const*& p)
     }
 }
 
+// The polls a line start makes, without events: quit and Escape act at
+// once; a due teletext flash waits for the next statement's poll.
+void poll_between_lines()
+{
+    uint8_t flags = host_flags();
+    if (flags & host_flag::QUIT) [[unlikely]]
+        unwind(Unwind::Quit);
+    if (flags & host_flag::ESCAPE) [[unlikely]]
+        escape_error();
+}
+
 }
 
 char const* mnemonic_name(Mnemonic m)
@@ -289,6 +300,7 @@ Flow assemble_block(uint8_t const*& p)
                 return Flow::Line;
             enter_line(p);
             p += 3;
+            poll_between_lines();
             continue;
         }
         assemble_statement(p);
