@@ -495,11 +495,6 @@ void set_system_call_resolver(SystemCallResolver resolver)
     s_resolver = resolver;
 }
 
-uint32_t instruction_form_count()
-{
-    return uint32_t(forms().size());
-}
-
 void encode_instruction(Mnemonic m, Operand const& a, Operand const& b, OperandSize size, uint8_t const*& p)
 {
     if (m == M::OPT) {

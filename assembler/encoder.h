@@ -24,7 +24,4 @@ using SystemCallResolver = bool (*)(StringRef name, uint32_t& address);
 // every name is unknown.
 void set_system_call_resolver(SystemCallResolver resolver);
 
-// The number of forms in the table, for tests.
-uint32_t instruction_form_count();
-
 }
