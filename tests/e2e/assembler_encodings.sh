@@ -108,6 +108,16 @@ IMUL EAX,[EBX]
 IMUL EAX,EBX,5
 IMUL EAX,EBX,1000
 IMUL EAX,5
+IMUL EAX,[EBX+4],100
+IMUL AX,BX,5
+IMUL CX,1000
+MOVZX AX,BYTE [ESI]
+MOV EAX,[EBX+4*ECX]
+MOV ECX,[ESI+EDI*1+&7FFFFFFF]
+LEA EAX,[EAX+EAX*8]
+PUSH WORD [EBX]
+SHL WORD [EBX],1
+SETNE BYTE [EBX+1]
 SHL EAX,1
 SHL EAX,4
 SHL EAX,CL
@@ -381,7 +391,7 @@ for line in listing:
         statements[-1][1] += line[9:39].split()
 statements = [s for s in statements if s[2] != "OPT 1"]
 if len(statements) != len(forms):
-    sys.exit(f"listing has {len(statements)} statements for {len(forms)} forms:\n" + "\n".join(listing[:20]))
+    sys.exit(f"listing has {len(statements)} statements for {len(forms)} forms:\n" + "\n".join(listing[-8:]))
 start = statements[0][0]
 code = bytes(int(b, 16) for s in statements for b in s[1])
 open(f"{work}/code.bin", "wb").write(code)
@@ -449,6 +459,7 @@ def source_form(text, here):
     if mnemonic in ("aad", "aam"):
         operands = "10"
     operands = re.sub(r"\[([a-z]{2}):", r"\1:[", operands)
+    operands = re.sub(r"\+(\d)\*(e[a-z]{2})", r"+\2*\1", operands)
     return prefix + mnemonic, numbers(operands, True, here)
 
 def objdump_form(text, source_operands):
