@@ -10,6 +10,7 @@
 #include "assembler/assembler.h"
 #include "core/errors.h"
 
+#include <cstring>
 #include <vector>
 
 namespace zub {
@@ -389,7 +390,9 @@ void emit_relative(uint32_t target, int bytes)
     emit_bytes(uint32_t(d), bytes);
 }
 
-void emit_displacement_sized(int32_t d, uint8_t& mod, int& size, bool needs_byte)
+// The ModRM mod field and displacement size for displacement [d]; a base
+// of EBP or BP ([needs_byte]) cannot do without one.
+void displacement_mode(int32_t d, uint8_t& mod, int& size, bool needs_byte)
 {
     if (d == 0 && !needs_byte) {
         mod = 0;
@@ -421,7 +424,7 @@ void emit_modrm(Operand const& rm, uint8_t reg)
     int size;
     if (rm.cls >= MEM16) {
         uint8_t r = rm.cls - MEM16;
-        emit_displacement_sized(rm.displacement, mod, size, r == 6);
+        displacement_mode(rm.displacement, mod, size, r == 6);
         if (size == 4)
             size = 2;
         emit_byte(uint8_t(mod << 6 | reg | r));
@@ -448,7 +451,7 @@ void emit_modrm(Operand const& rm, uint8_t reg)
             return;
         }
     }
-    emit_displacement_sized(rm.displacement, mod, size, base == 5);
+    displacement_mode(rm.displacement, mod, size, base == 5);
     if (index == NO_REGISTER && base != 4) {
         emit_byte(uint8_t(mod << 6 | reg | base));
     } else {
