@@ -340,14 +340,33 @@ std::vector<Form> build_forms()
     return f;
 }
 
-std::vector<Form> const& forms()
+// The forms grouped by mnemonic, in their order within each group, with
+// where each mnemonic's group starts.
+struct FormTable {
+    std::vector<Form> forms;
+    uint16_t start[size_t(Mnemonic::Count) + 1] {};
+};
+
+FormTable make_form_table()
 {
-    static std::vector<Form> const s_forms = build_forms();
-    return s_forms;
+    FormTable t;
+    std::vector<Form> all = build_forms();
+    for (size_t m = 0; m < size_t(Mnemonic::Count); ++m) {
+        t.start[m] = uint16_t(t.forms.size());
+        for (Form const& f : all) {
+            if (size_t(f.mnemonic) == m)
+                t.forms.push_back(f);
+        }
+    }
+    t.start[size_t(Mnemonic::Count)] = uint16_t(t.forms.size());
+    return t;
 }
 
 Form const* find_form(Mnemonic m, uint8_t a, uint8_t b)
 {
+    static FormTable const s_table = make_form_table();
+    Form const* first = s_table.forms.data() + s_table.start[size_t(m)];
+    Form const* last = s_table.forms.data() + s_table.start[size_t(m) + 1];
     // Exact classes, then the narrow groups (low three bits set), then the
     // wide ones (low four bits set), mixed.
     uint8_t const a7 = a | 7, b7 = b | 7, a15 = a | 15, b15 = b | 15;
@@ -355,9 +374,9 @@ Form const* find_form(Mnemonic m, uint8_t a, uint8_t b)
         { a, b }, { a, b7 }, { a7, b }, { a7, b7 }, { a, b15 }, { a15, b }, { a7, b15 }, { a15, b7 }, { a15, b15 },
     };
     for (auto const& t : tries) {
-        for (Form const& f : forms()) {
-            if (f.mnemonic == m && f.first == t[0] && f.second == t[1])
-                return &f;
+        for (Form const* f = first; f < last; ++f) {
+            if (f->first == t[0] && f->second == t[1])
+                return f;
         }
     }
     return nullptr;
