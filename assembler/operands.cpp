@@ -49,6 +49,26 @@ bool match_word(uint8_t const*& p, char const* word)
     return true;
 }
 
+// Matches [name] at [p] as match_word does, spaces allowed around a "+"
+// in it ([BX + SI]).
+bool match_spaced(uint8_t const*& p, char const* name)
+{
+    uint8_t const* q = p;
+    for (; *name; ++name) {
+        if (*name == '+')
+            skip_spaces(q);
+        if (upper(*q) != uint8_t(*name))
+            return false;
+        ++q;
+        if (*name == '+')
+            skip_spaces(q);
+    }
+    if (continues_name(*q))
+        return false;
+    p = q;
+    return true;
+}
+
 int match_in(uint8_t const*& p, char const* const* names, int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -215,7 +235,9 @@ Operand parse_operand(uint8_t const*& p, OperandSize& size)
             read_memory32(p, o, n);
             return o;
         }
-        if ((n = match_in(q, s_mem16, 8)) >= 0) {
+        for (n = 0; n < 8 && !match_spaced(q, s_mem16[n]); ++n) {
+        }
+        if (n < 8) {
             p = q;
             o.cls = uint8_t(MEM16 + n);
             read_displacement(p, o);
