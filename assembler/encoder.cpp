@@ -9,6 +9,7 @@
 
 #include "assembler/assembler.h"
 #include "core/errors.h"
+#include "system/syscalls.h"
 
 #include <cstring>
 #include <vector>
@@ -382,8 +383,6 @@ Form const* find_form(Mnemonic m, uint8_t a, uint8_t b)
     return nullptr;
 }
 
-SystemCallResolver s_resolver = nullptr;
-
 bool is_register(Operand const& o)
 {
     return o.cls < MEM32;
@@ -503,18 +502,13 @@ void encode_string(Mnemonic m, Operand const& a, Operand const& b)
     // reuse it.
     uint8_t name[256];
     std::memcpy(name, a.string.text, a.string.length);
-    uint32_t address = 0;
-    if (!s_resolver || !s_resolver(StringRef { name, a.string.length }, address))
+    uint32_t address = resolve_system_call(StringRef { name, a.string.length });
+    if (address == 0)
         raise(Error::NoSuchSystemCall);
     emit_byte(0xE8);
     emit_relative(address, 4);
 }
 
-}
-
-void set_system_call_resolver(SystemCallResolver resolver)
-{
-    s_resolver = resolver;
 }
 
 void encode_instruction(Mnemonic m, Operand const& a, Operand const& b, OperandSize size, uint8_t const*& p)

@@ -16,12 +16,4 @@ namespace zub {
 // of SHLD, SHRD and IMUL and the offset of a far pointer.
 void encode_instruction(Mnemonic m, Operand const& a, Operand const& b, OperandSize size, uint8_t const*& p);
 
-// Resolves the name of a system function for CALL "name": true with its
-// address in [address], false when no library exports it.
-using SystemCallResolver = bool (*)(StringRef name, uint32_t& address);
-
-// Installs [resolver] (the system module does, at start-up). Without one,
-// every name is unknown.
-void set_system_call_resolver(SystemCallResolver resolver);
-
 }

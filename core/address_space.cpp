@@ -9,6 +9,7 @@ namespace {
 constexpr size_t MAX_RANGES = 64;
 ProgramRange s_ranges[MAX_RANGES];
 size_t s_range_count = 0;
+uint32_t s_generation = 0;
 
 // Places tried for a reservation when the kernel will not choose a low one
 // itself: every 256 MB from 256 MB up.
@@ -33,6 +34,44 @@ bool low_enough(void* p, size_t span)
 
 }
 
+WrittenPages g_written_pages;
+
+uint8_t* note_program_write_slow(uint8_t* p, uint32_t size)
+{
+    if (size == 0)
+        return p;
+    uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    WrittenPages& w = g_written_pages;
+    uintptr_t first = address >> WRITTEN_PAGE_SHIFT;
+    uintptr_t last = (address + size - 1) >> WRITTEN_PAGE_SHIFT;
+    if (w.last != last) {
+        w.before = w.last;
+        w.last = last;
+    }
+    for (uintptr_t page = first; page <= last; ++page) {
+        bool listed = false;
+        for (uint32_t i = w.count; i-- > 0;) {
+            if (w.pages[i] == page) {
+                listed = true;
+                break;
+            }
+        }
+        if (listed)
+            continue;
+        if (w.count < MAX_WRITTEN_PAGES && last - first < MAX_WRITTEN_PAGES) {
+            w.pages[w.count++] = page;
+            continue;
+        }
+        // Too many pages: the rest of this write goes into the span.
+        if (page < w.low)
+            w.low = page;
+        if (last + 1 > w.high)
+            w.high = last + 1;
+        return p;
+    }
+    return p;
+}
+
 bool add_program_range(void const* start, size_t size, RangeAccess access)
 {
     uintptr_t first = reinterpret_cast<uintptr_t>(start);
@@ -44,6 +83,7 @@ bool add_program_range(void const* start, size_t size, RangeAccess access)
             return false;
     }
     s_ranges[s_range_count++] = { uint32_t(first), uint32_t(size), access };
+    ++s_generation;
     return true;
 }
 
@@ -53,6 +93,7 @@ void remove_program_range(void const* start)
     for (size_t i = 0; i < s_range_count; ++i) {
         if (s_ranges[i].start == first) {
             s_ranges[i] = s_ranges[--s_range_count];
+            ++s_generation;
             return;
         }
     }
@@ -72,6 +113,11 @@ ProgramRange const* added_program_ranges(size_t& count)
 {
     count = s_range_count;
     return s_ranges;
+}
+
+uint32_t program_ranges_generation()
+{
+    return s_generation;
 }
 
 void* reserve_low_address_space(size_t size, size_t alignment)

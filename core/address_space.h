@@ -90,6 +90,53 @@ struct ProgramRange {
 // memory are not among them).
 ProgramRange const* added_program_ranges(size_t& count);
 
+// Counts the changes made with add_program_range and remove_program_range,
+// so that a mirror of the address space sees at a glance that it is stale.
+uint32_t program_ranges_generation();
+
+// The pages of program memory the engine itself has written since the
+// emulated processor last ran: code it translated from those bytes may be
+// stale (it notices its own writes, not the engine's). Every path that
+// writes program memory for a program (indirection, strings at an address,
+// the routines machine code calls) notes its bytes here. Up to
+// MAX_WRITTEN_PAGES pages are listed one by one; beyond them the rest is
+// kept as one span of pages.
+constexpr uint32_t WRITTEN_PAGE_SHIFT = 12;
+constexpr uint32_t MAX_WRITTEN_PAGES = 32;
+
+struct WrittenPages {
+    // The pages of the last two writes that took the slow path, for the
+    // fast check: writes alternate between a few pages.
+    uintptr_t last = UINTPTR_MAX;
+    uintptr_t before = UINTPTR_MAX;
+    uint32_t count = 0;
+    uintptr_t pages[MAX_WRITTEN_PAGES];
+    uintptr_t low = UINTPTR_MAX; // the span beyond the list: pages low..high-1
+    uintptr_t high = 0;
+};
+extern WrittenPages g_written_pages;
+
+// True when the [size] bytes at [p] lie in one of the two pages noted
+// last, so that there is nothing more to note: a few comparisons.
+inline bool write_already_noted(void const* p, uint32_t size)
+{
+    uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    uintptr_t first = a >> WRITTEN_PAGE_SHIFT;
+    return first == ((a + size - 1) >> WRITTEN_PAGE_SHIFT)
+        && (first == g_written_pages.last || first == g_written_pages.before);
+}
+
+// Notes the write of [size] bytes at [p] and returns [p], so that a caller
+// returning the pointer can end in it.
+uint8_t* note_program_write_slow(uint8_t* p, uint32_t size);
+
+// Notes that [size] bytes at [p] are being written.
+inline void note_program_write(void const* p, uint32_t size)
+{
+    if (!write_already_noted(p, size)) [[unlikely]]
+        note_program_write_slow(static_cast<uint8_t*>(const_cast<void*>(p)), size);
+}
+
 // Reserves [size] bytes of address space below PROGRAM_ADDRESS_LIMIT with no
 // access, starting on a multiple of [alignment] (a power of two, at least a
 // page). Returns null when no such place can be had.

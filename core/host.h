@@ -37,6 +37,16 @@ void request_resize(int32_t width, int32_t height);
 // Asks the window to destroy itself (posted).
 void request_close();
 
+// The audio output, which pulls the synthesiser's samples (system/sound.h):
+// the audio device, or a timer taking them as fast as a device would.
+// Opening starts the pulling and closing stops it (posted, no wait); when
+// the host has no output at all, both do nothing.
+void request_sound_open();
+void request_sound_close();
+
+// True while the audio output is pulling samples.
+bool sound_output_open();
+
 // The client area's current size, which VDU 26 reads.
 void client_size(int32_t& width, int32_t& height);
 
@@ -114,7 +124,8 @@ bool poll_during_wait();
 void key_command(uint8_t const* args);
 
 // *FX a [,] b: 15 empties the keyboard queue (b = 0 also silences the
-// sound), 21 with b = 0 empties it; others do nothing.
+// sound), 21 with b = 0 empties it and with b = 4..7 empties the queue of
+// sound channel b - 4; others do nothing.
 void fx_command(uint8_t const* args);
 
 // *ESC [ON | OFF]: enables or disables the Escape key.

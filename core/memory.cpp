@@ -6,7 +6,7 @@
 
 namespace zub {
 
-alignas(4096) uint8_t g_variable_block[vb::SIZE];
+alignas(VARIABLE_PAGE_SIZE) uint8_t g_variable_block[VARIABLE_PAGE_SIZE];
 InterpreterMemory g_memory;
 uint32_t g_stack_pointer = 0;
 bool g_remember_text = true;
@@ -23,11 +23,10 @@ uint32_t round_up_to_page(uint32_t size)
 
 }
 
-void check_room_slow()
+void raise_no_room(uint32_t free)
 {
-    uint32_t free = vb_word(vb::FREE);
-    if (free + 1024 < g_stack_pointer && free + 1024 > free)
-        return;
+    if (free < g_memory.base + WORKSPACE_SIZE)
+        raise_address_out_of_range();
     raise(Error::NoRoom);
 }
 
@@ -59,6 +58,61 @@ uint32_t readable_extent(uint8_t const* p, uint32_t want)
 {
     uint64_t extent = extent_at(uintptr_t(p), false);
     return extent < want ? uint32_t(extent) : want;
+}
+
+void raise_address_out_of_range()
+{
+    raise(Error::AddressOutOfRange);
+}
+
+uint8_t* followable_pointer(uint32_t address, uint32_t size)
+{
+    if (address < vb::SIZE)
+        return size <= vb::SIZE - address ? g_variable_block + address : nullptr;
+    uint8_t* p = host_pointer(address);
+    return memory_accessible(p, size, false) ? p : nullptr;
+}
+
+uint8_t* followed_pointer_slow(uint32_t address, uint32_t size)
+{
+    uint8_t* p = followable_pointer(address, size);
+    if (!p)
+        raise_address_out_of_range();
+    return p;
+}
+
+namespace {
+
+char const* s_error_message = nullptr;
+
+}
+
+void set_error_message(char const* message)
+{
+    s_error_message = message;
+    set_vb_word(vb::ERROR_MESSAGE, program_address(message));
+}
+
+uint32_t copy_error_message(char* out)
+{
+    uint32_t address = vb_word(vb::ERROR_MESSAGE);
+    char const* text;
+    uint32_t extent = 255;
+    if (address == 0) {
+        text = "";
+    } else if (s_error_message && address == program_address(s_error_message)) {
+        text = s_error_message;
+    } else {
+        text = reinterpret_cast<char const*>(followed_pointer(address, 1));
+        extent = readable_extent(reinterpret_cast<uint8_t const*>(text), 255);
+    }
+    uint32_t length = 0;
+    while (length < extent && text[length] != 0) {
+        out[length] = text[length];
+        ++length;
+    }
+    out[length] = 0;
+    return length;
 }
 
 bool reserve_interpreter_memory(char const** message)

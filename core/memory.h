@@ -103,9 +103,11 @@ constexpr uint8_t ESCAPE_DISABLED = 0x40;
 constexpr uint8_t ESCAPE = 0x80;
 }
 
-// The variable block itself, on a page of its own so that it can be handed
-// to an emulated processor without the engine's other data.
-alignas(4096) extern uint8_t g_variable_block[vb::SIZE];
+// The variable block itself, alone on its page (the bytes after the block
+// are never used) so that the page can be handed to an emulated processor
+// without the engine's other data.
+constexpr uint32_t VARIABLE_PAGE_SIZE = 4096;
+alignas(VARIABLE_PAGE_SIZE) extern uint8_t g_variable_block[VARIABLE_PAGE_SIZE];
 
 // Process-wide values of the interpreter memory, set at start-up.
 struct InterpreterMemory {
@@ -145,9 +147,13 @@ inline bool is_remembered_text(uint8_t const* p)
 // grows down from HIMEM. Interpreter thread only.
 extern uint32_t g_stack_pointer;
 
+[[noreturn, gnu::cold]] void raise_address_out_of_range();
+
 // The room rule: the heap's free pointer plus 1024 must stay below the stack
-// pointer (without wrapping), else error 0 "No room".
-void check_room_slow();
+// pointer (without wrapping), else error 0 "No room". Raises for the free
+// pointer [free] that failed room_below: "Address out of range" when it
+// lies below the workspace's end, else "No room".
+[[noreturn, gnu::cold]] void raise_no_room(uint32_t free);
 
 // Returns the 32-bit field at [offset] of the variable block.
 inline uint32_t vb_word(uint32_t offset)
@@ -175,12 +181,46 @@ inline void set_vb_half(uint32_t offset, uint16_t value)
     std::memcpy(g_variable_block + offset, &value, 2);
 }
 
+// True when the free pointer [free] lies from the workspace's end up to
+// 1024 bytes below [limit]. The program can write the free pointer, and a
+// heap or stack reaching below the workspace's end would reach memory that
+// is not the program's; one test covers both rules: below the workspace's
+// end, the distance from it wraps to 2^31 or more.
+[[gnu::always_inline]] inline bool room_below(uint32_t free, uint32_t limit)
+{
+    uint32_t floor = g_memory.base + WORKSPACE_SIZE;
+    return uint64_t(uint32_t(free - floor)) + floor + 1024 < limit;
+}
+
+// The room rule alone, as every factor checks it.
 inline void check_room()
 {
     uint32_t free = vb_word(vb::FREE);
     if (free + 1024 < g_stack_pointer && free + 1024 > free) [[likely]]
         return;
-    check_room_slow();
+    raise_no_room(free);
+}
+
+// The room rule and the free pointer's place, checked before a frame is
+// pushed on the BASIC stack.
+inline void check_frame_room()
+{
+    uint32_t free = vb_word(vb::FREE);
+    if (room_below(free, g_stack_pointer)) [[likely]]
+        return;
+    raise_no_room(free);
+}
+
+// The free pointer, where the next heap block goes: one that lies below
+// the workspace's end or outside the committed memory raises "Address out
+// of range". How close it may come to the stack is the room check's.
+inline uint32_t checked_free_pointer()
+{
+    uint32_t floor = g_memory.base + WORKSPACE_SIZE;
+    uint32_t free = vb_word(vb::FREE);
+    if (free - floor >= g_memory.committed_top.load(std::memory_order_relaxed) - floor) [[unlikely]]
+        raise_address_out_of_range();
+    return free;
 }
 
 // Turns a program address into a pointer: 0 to 1023 are the variable block,
@@ -224,6 +264,80 @@ bool memory_accessible(uint8_t const* p, uint32_t size, bool write);
 // How many bytes from [p] on, at most [want], may be read: 0 when [p] itself
 // may not.
 uint32_t readable_extent(uint8_t const* p, uint32_t want);
+
+// Where a walk over text or records from [p] must stop: the end of the
+// program-visible range holding [p] ([p] itself when it cannot be read).
+inline uint8_t const* readable_end(uint8_t const* p)
+{
+    return p + readable_extent(p, UINT32_MAX);
+}
+
+uint8_t* followed_pointer_slow(uint32_t address, uint32_t size);
+
+// followed_pointer's test without the raise, for code that must not raise
+// (the error routine): the pointer, or null when it may not be followed.
+uint8_t* followable_pointer(uint32_t address, uint32_t size);
+
+// Returns the host pointer of the [size] bytes (at most 1024) at the
+// program address [address], a pointer the engine read from memory a
+// program can write (a list link, a handler, the DATA pointer, PAGE, a
+// descriptor) and is about to follow. The bytes must lie in the committed
+// interpreter memory, where every pointer the engine itself stores lies, or
+// in another program-visible range (addresses 0 to 1023 are the variable
+// block, as for indirection); anything else raises "Address out of range"
+// without being touched. The common case is one range test.
+inline uint8_t* followed_pointer(uint32_t address, uint32_t size)
+{
+    uint32_t base = g_memory.base;
+    uint32_t span = g_memory.committed_top.load(std::memory_order_relaxed) - base;
+    if (address - base <= span - size) [[likely]]
+        return host_pointer(address);
+    return followed_pointer_slow(address, size);
+}
+
+// True when [entry], a list entry reached through a link read from memory
+// a program can write, lies where the engine makes entries: in the heap,
+// from LOMEM up to the free pointer, or in the variable block (the
+// system-variable list). A link to anywhere else is not followed, so
+// nothing is written through it.
+inline bool list_entry_place(uint8_t const* entry)
+{
+    uintptr_t a = reinterpret_cast<uintptr_t>(entry);
+    uint32_t lomem = vb_word(vb::LOMEM);
+    return a - lomem < vb_word(vb::FREE) - lomem
+        || a - reinterpret_cast<uintptr_t>(g_variable_block) < vb::SIZE;
+}
+
+// The committed interpreter memory as its start and length, for fast paths
+// that make followed_pointer's test on several addresses at once.
+struct CommittedRange {
+    uint32_t base;
+    uint32_t span;
+
+    // True when the [size] bytes at [address] lie in the range.
+    [[gnu::always_inline]] bool holds(uint32_t address, uint64_t size) const
+    {
+        return uint64_t(address - base) + size <= span;
+    }
+};
+
+[[gnu::always_inline]] inline CommittedRange committed_range()
+{
+    uint32_t base = g_memory.base;
+    return { base, g_memory.committed_top.load(std::memory_order_relaxed) - base };
+}
+
+// Sets the error message address to [message], a 0-terminated text of the
+// engine's own (a table message, the banner) or in program memory. The
+// engine's own texts lie outside the program-visible ranges, so the last
+// one set is remembered to tell it from an address a program wrote there.
+void set_error_message(char const* message);
+
+// Copies the text at the error message address, up to its 0 byte and at
+// most 255 bytes, to [out] (256 bytes) with a 0 after it; returns its
+// length. An address that is neither the message last set nor readable
+// memory raises "Address out of range".
+uint32_t copy_error_message(char* out);
 
 // Reserves the 256 MB range below 2 GiB and commits its first 1 MB. Returns false, with
 // [message] set to the text to show, when either step fails.

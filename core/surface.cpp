@@ -643,6 +643,30 @@ void Surface::copy_rect(Surface const& source, Rect from, int32_t x, int32_t y, 
     }
 }
 
+void Surface::stretch_rect(Surface const& source, Rect from, Rect to)
+{
+    if (from.empty() || to.empty())
+        return;
+    Rect dst = intersect(to, m_clip);
+    if (dst.empty())
+        return;
+    // Source coordinate of destination pixel d: from.left + floor((2 (d -
+    // to.left) + 1) * from.width / (2 to.width)), in 64 bits.
+    int64_t fw = from.width(), fh = from.height(), tw = to.width(), th = to.height();
+    for (int32_t y = dst.top; y < dst.bottom; ++y) {
+        int64_t sy = from.top + (2 * int64_t(y - to.top) + 1) * fh / (2 * th);
+        if (sy < 0 || sy >= source.height())
+            continue;
+        uint32_t const* s = source.row(int32_t(sy));
+        uint32_t* d = row(y);
+        for (int32_t x = dst.left; x < dst.right; ++x) {
+            int64_t sx = from.left + (2 * int64_t(x - to.left) + 1) * fw / (2 * tw);
+            if (sx >= 0 && sx < source.width())
+                d[x] = s[sx];
+        }
+    }
+}
+
 void Surface::scroll_rect(Rect rect, int32_t dy)
 {
     Rect r = intersect(rect, bounds());

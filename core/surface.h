@@ -187,6 +187,13 @@ public:
     // also with the two rectangles overlapping.
     void copy_rect(Surface const& source, Rect from, int32_t x, int32_t y, RasterOp op);
 
+    // Copies the [from] rectangle of [source] onto the [to] rectangle of
+    // this surface, scaled to its size: each destination pixel takes the
+    // source pixel its centre falls on (so 10 rows stretched to 20 repeat
+    // each row twice). [source] must not be this surface. Source pixels
+    // outside [source] leave their destination pixels as they were.
+    void stretch_rect(Surface const& source, Rect from, Rect to);
+
     // Moves the pixels inside [rect] by [dy] rows (negative: up), keeping
     // them inside it; the rows uncovered are left as they were.
     void scroll_rect(Rect rect, int32_t dy);

@@ -155,7 +155,8 @@ uint8_t const* find_program_line(int32_t number)
 {
     if (number < 0 || number > 65535)
         raise(Error::NoSuchLine);
-    uint8_t const* line = find_line(text_pointer(vb_word(vb::PAGE)), uint16_t(number));
+    uint8_t const* page = followed_pointer(vb_word(vb::PAGE), 1);
+    uint8_t const* line = find_line(page, readable_end(page), uint16_t(number));
     if (!line)
         raise(Error::NoSuchLine);
     return line;
@@ -164,7 +165,7 @@ uint8_t const* find_program_line(int32_t number)
 uint8_t const* block_search(uint8_t const* line, uint8_t a, uint8_t b, uint8_t c, uint8_t e)
 {
     int depth = 0;
-    for (; line[0] != 0; line += line[0]) {
+    for (uint8_t const* end = readable_end(line); line_fits(line, end) && line[0] != 0; line += line[0]) {
         uint8_t first = line[3];
         if ((first == a || first == b) && depth == 0)
             return line + 4;

@@ -11,11 +11,17 @@
 #include "engine/stack.h"
 #include "engine/statics.h"
 #include "engine/trap.h"
+#include "files/channels.h"
 #include "files/star.h"
 #include "program/tokens.h"
 #include "screen/graphics.h"
 #include "screen/modes.h"
+#include "screen/printer.h"
+#include "screen/teletext.h"
 #include "screen/vdu.h"
+#include "system/call.h"
+#include "system/sound.h"
+#include "system/syscalls.h"
 #include "system/time.h"
 #include "values/chains.h"
 #include "values/evaluator.h"
@@ -80,7 +86,7 @@ uint8_t const* skip_to_cr(uint8_t const* p)
 
 uint8_t const* page_pointer()
 {
-    return text_pointer(vb_word(vb::PAGE));
+    return followed_pointer(vb_word(vb::PAGE), 1);
 }
 
 // The TRACE output of a line start.
@@ -116,8 +122,10 @@ uint8_t const* start_event(uint8_t const* p)
     set_vb_word(SYS_LPARAM, words[0]);
     set_vb_word(SYS_WPARAM, words[1]);
     set_vb_word(SYS_MSG, words[2]);
+    // The handler's address was read from the variable block.
+    uint8_t const* handler = followed_pointer(words[3], 1);
     push_frame(Frame::Gosub, GOSUB_FRAME, text_address(p));
-    return text_pointer(words[3]);
+    return handler;
 }
 
 // The quit step of a poll. The interpreter's own shutdown (channels,
@@ -135,8 +143,9 @@ uint8_t const* start_event(uint8_t const* p)
     if (flags & host_flag::QUIT)
         quit_now();
     if (flags & host_flag::FLASH) {
-        // FIXME: MODE 7 toggles its flash phase here once teletext exists.
         clear_host_flags(host_flag::FLASH);
+        if (teletext_mode())
+            teletext_flash();
     }
     if (flags & host_flag::ESCAPE)
         escape_error();
@@ -148,8 +157,8 @@ uint8_t const* start_event(uint8_t const* p)
 // A statement the engine does not offer yet.
 [[noreturn, gnu::cold]] void not_built()
 {
-    // FIXME: graphics, colours, MODE, sound, channels, system calls and the
-    // assembler come in later issues.
+    // FIXME: graphics, colours, MODE, sound and channels
+    // come in later issues.
     raise(Error::SyntaxError);
 }
 
@@ -160,58 +169,76 @@ void send_vdu_23_1(uint8_t on)
         oswrch(b);
 }
 
-// Program start, also RUN: the stack, the random seed, the variables, the
-// trapping and event state and the DATA pointer are reset. Returns the first
-// line.
-uint8_t const* start_program()
-{
-    g_stack_pointer = vb_word(vb::HIMEM);
-    int32_t time;
-    do {
-        time = read_time();
-    } while (time == 0);
-    std::memcpy(g_variable_block + vb::SEED, &time, 4);
-    g_variable_block[vb::SEED + 4] = uint8_t(time);
-    clear_variables();
-    set_vb_word(vb::ERROR_HANDLER, 0);
-    set_vb_word(vb::ERROR_LOCAL, 0);
-    for (uint32_t handler = vb::ON_TIME; handler <= vb::ON_MOUSE; handler += 4)
-        set_vb_word(handler, 0);
-    restore_data();
-    return page_pointer();
-}
-
 void print_bad_program()
 {
     output_text("Bad program");
     output_newline();
 }
 
+// Program start, also RUN: the stack, the random seed, the variables, the
+// trapping and event state and the DATA pointer are reset. Returns the first
+// line.
+uint8_t const* start_program()
+{
+    set_vb_word(vb::ERROR_HANDLER, 0);
+    set_vb_word(vb::ERROR_LOCAL, 0);
+    clear_variables();
+    if (!reset_stack())
+        raise(Error::AddressOutOfRange);
+    int32_t time;
+    do {
+        time = read_time();
+    } while (time == 0);
+    std::memcpy(g_variable_block + vb::SEED, &time, 4);
+    g_variable_block[vb::SEED + 4] = uint8_t(time);
+    for (uint32_t handler = vb::ON_TIME; handler <= vb::ON_MOUSE; handler += 4)
+        set_vb_word(handler, 0);
+    restore_data();
+    // PAGE may have been moved anywhere: text that reaches the end of
+    // readable memory without an end marker is no program to run.
+    uint8_t const* page = page_pointer();
+    uint8_t const* end = readable_end(page);
+    uint8_t const* line = page;
+    while (line_fits(line, end) && line[0] != 0)
+        line = next_line(line);
+    if (!line_fits(line, end)) {
+        print_bad_program();
+        unwind(Unwind::EndOfRun);
+    }
+    return page;
+}
+
 // The end of a run: the prompt, then the wait for Escape, then quit.
 [[noreturn]] void end_of_run()
 {
-    g_stack_pointer = vb_word(vb::HIMEM);
+    reset_stack();
     if (host_flags() & host_flag::ESCAPE)
         escape_error();
-    output_byte('>');
+    // The channels are closed and the redirection cancelled first, so that
+    // the prompt goes to the screen; the page still open comes out now, not
+    // when the window closes.
+    close_every_channel();
+    printer_end_of_run();
     reset_output_state();
+    output_byte('>');
     send_vdu_23_1(0);
     while (wait_key() != 27) {
     }
     quit_interpreter();
 }
 
-void close_all_channels()
+[[gnu::cold, gnu::noinline]] void close_all_channels()
 {
-    // FIXME: CLOSE#0 once file channels exist.
+    close_channel(0);
 }
 
 // The interpreter's own shutdown on quit.
 void shut_down()
 {
-    // FIXME: stop spooling and exec input, finish a print job and release
-    // the printer font, screen font and clip region once those exist.
-    close_all_channels();
+    // FIXME: release the printer font, screen font and clip region once
+    // those exist.
+    close_every_channel();
+    printer_shut_down();
     flush_output();
 }
 
@@ -225,8 +252,14 @@ void shut_down()
     accumulator[text.length] = CR;
     text = StringRef { accumulator, text.length };
 
-    g_stack_pointer = vb_word(vb::HIMEM);
+    // The program is loaded at PAGE, below the stack's top, HIMEM: both may
+    // have been written by the program, and the image must go to the
+    // committed memory above the workspace.
+    if (!reset_stack())
+        raise(Error::AddressOutOfRange);
     uint32_t page = vb_word(vb::PAGE);
+    if (page - g_memory.base < WORKSPACE_SIZE || page - g_memory.base >= RESERVED_SIZE)
+        raise(Error::AddressOutOfRange);
     if (!(page + 1024 < g_stack_pointer))
         raise(Error::NoRoom);
     std::string error;
@@ -296,35 +329,6 @@ void exec_trace(uint8_t const*& p)
         limit = uint16_t(n - 1);
     }
     set_vb_half(vb::TRACE, limit);
-}
-
-void exec_call(uint8_t const*& p)
-{
-    int32_t address = eval_integer(p);
-    // The parameter block in the input buffer: a count, then a kind byte and
-    // a 4-byte address per parameter.
-    uint8_t* block = address_of(vb_word(vb::INPUT_BUFFER));
-    uint32_t count = 0;
-    for (;;) {
-        skip_spaces(p);
-        if (*p != ',')
-            break;
-        ++p;
-        skip_spaces(p);
-        Lvalue lv = get_lvalue_or_create(p);
-        if (count < 51) {
-            uint8_t* entry = block + 1 + 5 * count;
-            entry[0] = lv.kind;
-            uint32_t where = text_address(lv.address);
-            std::memcpy(entry + 1, &where, 4);
-            ++count;
-        }
-    }
-    block[0] = uint8_t(count);
-    // FIXME: the os-routine entry points &FF00..&FFFF and machine code at
-    // 65536 and above come with the assembler.
-    (void)address;
-    raise(Error::AddressOutOfRange);
 }
 
 void exec_oscli(uint8_t const*& p)
@@ -565,6 +569,7 @@ statement_start:
     ZUB_STATEMENT(Chain, chain(p))
     ZUB_STATEMENT(Trace, exec_trace(p))
     ZUB_STATEMENT(Call, exec_call(p))
+    ZUB_STATEMENT(Sys, exec_sys(p))
     ZUB_STATEMENT(Oscli, exec_oscli(p))
     ZUB_STATEMENT(Quit, quit_interpreter())
     ZUB_STATEMENT(Wait)
@@ -582,15 +587,14 @@ statement_start:
     ZUB_STATEMENT(Plot, exec_plot(p))
 
     case token(Token::Mouse):
-    case token(Token::Sys):
-    case token(Token::PtrStatement):
-    case token(Token::Sound):
-    case token(Token::Envelope):
         not_built();
 
+    ZUB_STATEMENT(Sound, exec_sound(p))
+    ZUB_STATEMENT(Envelope, exec_envelope(p))
     ZUB_STATEMENT(Mode, exec_mode(p))
     ZUB_STATEMENT(Colour, exec_colour(p))
     ZUB_STATEMENT(Gcol, exec_gcol(p))
+    ZUB_STATEMENT(PtrStatement, exec_ptr_assign(p))
 
     default:
         if (c >= 0x80 || c < 0x0D)
@@ -729,9 +733,9 @@ void run_off_end(uint8_t const* line)
 void escape_error()
 {
     clear_host_flags(host_flag::ESCAPE);
-    // FIXME: silence the sound channels and close an exec file once sound
-    // and *EXEC exist.
+    silence_all_sound();
     flush_key_queue();
+    close_exec_channel();
     raise(Error::Escape);
 }
 
@@ -799,7 +803,7 @@ void interpreter_entry(uint32_t base, uint32_t page, uint32_t committed_top, boo
     initialise_system_variables();
     set_vb_word(vb::PRINT_FORMAT, 0x90A);
     g_variable_block[vb::OPTIONS] = OPTIONS_AT_START | (g_memory.lower_case ? OPTION_LOWER_CASE : 0);
-    set_vb_word(vb::ERROR_MESSAGE, text_address(reinterpret_cast<uint8_t const*>(BANNER)));
+    set_error_message(BANNER);
     set_vb_word(vb::ACCUMULATOR, base + workspace::ACCUMULATOR);
     set_vb_word(vb::INPUT_BUFFER, base + workspace::INPUT);
     set_vb_word(vb::FILE_NAME_BUFFER, base + workspace::FILE_NAME);
@@ -807,6 +811,7 @@ void interpreter_entry(uint32_t base, uint32_t page, uint32_t committed_top, boo
     set_vb_word(vb::KEY_QUEUE, base + workspace::KEY_QUEUE);
     set_vb_word(vb::EVENT_QUEUE, base + workspace::EVENT_QUEUE);
     vdu_initialise();
+    initialise_channels();
 
     set_vb_word(vb::PAGE, page);
     set_vb_word(vb::CURRENT, page);

@@ -4,6 +4,7 @@
 #include "core/host.h"
 #include "core/memory.h"
 #include "engine/stack.h"
+#include "files/channels.h"
 #include "program/source.h"
 #include "program/tokens.h"
 #include "values/strings.h"
@@ -20,13 +21,21 @@ constexpr uint8_t CR = 13;
 // The longest name a header line holds: 250 bytes with its CR.
 constexpr uint32_t HEADER_NAME_MAX = 249;
 
-// The end marker of the library area that starts at [start].
-uint8_t* end_of_libraries(uint32_t start)
+// The end marker of the library area that starts at [start], which must
+// lie at or above HIMEM in the committed memory: the library start and
+// HIMEM are read from the variable block, where the program may have
+// written anything. A walk that reaches the end of the committed memory
+// without an end marker finds no room.
+uint8_t* end_of_libraries(uint32_t start, uint32_t himem)
 {
-    uint32_t limit = g_memory.committed_top;
-    uint8_t* line = address_of(start);
-    while (address_value(line) < limit && line[0] != 0)
+    if (start < himem)
+        raise(Error::AddressOutOfRange);
+    uint8_t* line = followed_pointer(start, 1);
+    uint8_t const* end = readable_end(line);
+    while (line_fits(line, end) && line[0] != 0)
         line += line[0];
+    if (!line_fits(line, end))
+        raise(Error::NoRoom);
     return line;
 }
 
@@ -82,12 +91,13 @@ std::optional<std::vector<uint8_t>> load_program_file(StringRef text, std::strin
 {
     std::string name = file_name_from_text(text);
     bool lower_case = (g_variable_block[vb::OPTIONS] & OPTION_LOWER_CASE) != 0;
-    auto image = read_program_file(name, lower_case, error);
+    // Folders and cases as the file channels find them.
+    auto image = read_program_file(host_path(name), lower_case, error);
     if (!image && error.empty() && name.size() > 4 && name.compare(name.size() - 4, 4, ".zub") == 0) {
         // The upper-case form of the default extension, as files made
         // elsewhere may carry it.
         name.replace(name.size() - 4, 4, ".ZUB");
-        image = read_program_file(name, lower_case, error);
+        image = read_program_file(host_path(name), lower_case, error);
     }
     return image;
 }
@@ -108,7 +118,10 @@ void exec_install(uint8_t const*& p)
     // The first library goes at HIMEM, each later one over the end marker
     // of those before it.
     uint32_t start = vb_word(vb::LIBRARY);
-    uint32_t place = start == 0 ? vb_word(vb::HIMEM) : address_value(end_of_libraries(start));
+    uint32_t himem = vb_word(vb::HIMEM);
+    if (!valid_stack_top(himem))
+        raise(Error::AddressOutOfRange);
+    uint32_t place = start == 0 ? himem : address_value(end_of_libraries(start, himem));
     uint32_t size = image ? uint32_t(image->size()) : 0;
     // Room for the header, the image and an end marker after it.
     uint64_t top = uint64_t(place) + LIBRARY_HEADER_SIZE + size + 3;

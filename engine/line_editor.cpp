@@ -3,6 +3,7 @@
 #include "core/host.h"
 #include "core/memory.h"
 #include "engine/interpreter.h"
+#include "screen/teletext.h"
 #include "screen/text_cursor.h"
 #include "screen/vdu.h"
 
@@ -70,6 +71,8 @@ public:
             switch (code) {
             case TAB: {
                 uint8_t c = character_at(m_x, m_y);
+                if (teletext_mode())
+                    c = teletext_printed_code(c);
                 move_right(cw);
                 return c;
             }

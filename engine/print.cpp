@@ -8,10 +8,12 @@
 #include "engine/output.h"
 #include "engine/stack.h"
 #include "engine/trap.h"
+#include "files/channels.h"
 #include "program/tokens.h"
 #include "screen/vdu.h"
 #include "values/evaluator.h"
 #include "values/numtext.h"
+#include "values/strings.h"
 #include "values/variables.h"
 
 #include <cstring>
@@ -34,20 +36,13 @@ bool lower_case_option()
 
 uint8_t* input_buffer()
 {
-    return reinterpret_cast<uint8_t*>(uintptr_t(vb_word(vb::INPUT_BUFFER)));
+    return followed_pointer(vb_word(vb::INPUT_BUFFER), 256);
 }
 
 // Reads the channel number after "#" (an integer factor).
 int32_t channel_operand(uint8_t const*& p)
 {
     return eval_factor_integer(p);
-}
-
-// FIXME: file and serial channels do not exist yet, so no channel is open
-// and every transfer names an empty slot.
-[[noreturn]] void no_such_channel()
-{
-    raise(Error::InvalidChannel);
 }
 
 // TAB( after its token: TAB(x) pads or breaks to column x, TAB(x,y) moves
@@ -149,29 +144,83 @@ Lvalue item_target(uint8_t const*& p)
     return lv;
 }
 
-void print_to_channel(uint8_t const*& p)
+void put_bytes(int32_t channel, uint8_t const* bytes, uint32_t length)
 {
-    channel_operand(p);
-    no_such_channel();
+    for (uint32_t i = 0; i < length; ++i)
+        channel_put(channel, bytes[i]);
 }
 
-void input_from_channel(uint8_t const*& p)
+// PRINT#: each item after a "," is written as a record, a Number as its 5
+// memory bytes, a string as its bytes and CR.
+[[gnu::noinline]] void print_to_channel(uint8_t const*& p)
 {
-    channel_operand(p);
-    no_such_channel();
+    int32_t channel = channel_operand(p);
+    for (;;) {
+        skip_spaces(p);
+        if (*p != ',')
+            return;
+        ++p;
+        Value v = eval_expression(p);
+        if (v.is_string) {
+            put_bytes(channel, v.string.text, v.string.length);
+            channel_put(channel, CR);
+        } else {
+            uint8_t bytes[5];
+            store_number(bytes, v.number);
+            put_bytes(channel, bytes, 5);
+        }
+    }
+}
+
+// INPUT# and READ#: each variable after a "," reads a record of its type.
+[[gnu::noinline]] void input_from_channel(uint8_t const*& p)
+{
+    int32_t channel = channel_operand(p);
+    for (;;) {
+        skip_spaces(p);
+        if (*p != ',')
+            return;
+        ++p;
+        skip_spaces(p);
+        Lvalue target = item_target(p);
+        if (is_string_kind(target.kind)) {
+            // A string ends at its CR or at the end of the file; a longer
+            // run of bytes gives its first 255, the rest the next string.
+            uint8_t text[MAX_STRING];
+            uint32_t length = 0;
+            while (length < MAX_STRING) {
+                bool at_end;
+                uint8_t c = channel_get(channel, at_end);
+                if (c == CR || at_end)
+                    break;
+                text[length++] = c;
+            }
+            store_string(target, StringRef { text, length });
+        } else {
+            uint8_t bytes[5];
+            for (uint8_t& b : bytes)
+                b = channel_get(channel);
+            store_number(target, load_number(bytes));
+        }
+    }
 }
 
 // The DATA pointer for a search that starts at [line]: the DATA token of the
 // first line from there that begins with DATA, else the CR of the last line
-// (the end marker itself when there is no line at all).
+// (the end marker itself when there is no line at all); null, which READ
+// takes as out of data, when the lines run to the end of readable memory
+// without an end marker.
 uint8_t const* data_from(uint8_t const* line)
 {
     uint8_t const* last = nullptr;
-    for (; line[0] != 0; line += line[0]) {
+    uint8_t const* end = readable_end(line);
+    for (; line_fits(line, end) && line[0] != 0; line += line[0]) {
         if (line[3] == token(Token::Data))
             return line + 3;
         last = line;
     }
+    if (!line_fits(line, end))
+        return nullptr;
     return last ? last + last[0] - 1 : line;
 }
 
@@ -183,15 +232,19 @@ void set_data_pointer(uint8_t const* p)
 // Reads the next DATA item into [target].
 void read_data_item(Lvalue target)
 {
-    uint8_t const* d = text_pointer(vb_word(vb::DATA_POINTER));
+    uint32_t pointer = vb_word(vb::DATA_POINTER);
+    if (pointer == 0)
+        raise(Error::OutOfData);
+    uint8_t const* d = followed_pointer(pointer, 1);
     uint8_t c = *d;
     if (c == token(Token::Data) || c == ',') {
         ++d;
     } else if (c == CR || c == 0) {
         // This DATA statement is used up: the next line beginning with DATA.
         uint8_t const* line = c == CR ? d + 1 : d;
-        for (; line[0] != 0 && line[3] != token(Token::Data); line += line[0]) {}
-        if (line[0] == 0)
+        uint8_t const* end = readable_end(line);
+        for (; line_fits(line, end) && line[0] != 0 && line[3] != token(Token::Data); line += line[0]) {}
+        if (!line_fits(line, end) || line[0] == 0)
             raise(Error::OutOfData);
         d = line + 4;
     } else {
@@ -384,7 +437,7 @@ void exec_read(uint8_t const*& p)
 
 void restore_data()
 {
-    set_data_pointer(data_from(text_pointer(vb_word(vb::PAGE))));
+    set_data_pointer(data_from(followed_pointer(vb_word(vb::PAGE), 1)));
 }
 
 void exec_restore(uint8_t const*& p)
@@ -446,13 +499,23 @@ void exec_bput(uint8_t const*& p)
     if (*p != '#')
         raise(Error::MissingHash);
     ++p;
-    channel_operand(p);
+    int32_t channel = channel_operand(p);
     skip_spaces(p);
     if (*p != ',')
         raise(Error::MissingComma);
     ++p;
-    eval_expression(p);
-    no_such_channel();
+    Value v = eval_expression(p);
+    if (!v.is_string) {
+        channel_put(channel, uint8_t(integer_of(pack(v))));
+        return;
+    }
+    put_bytes(channel, v.string.text, v.string.length);
+    skip_spaces(p);
+    if (*p == ';') {
+        ++p;
+        return;
+    }
+    channel_put(channel, 10);
 }
 
 void exec_close(uint8_t const*& p)
@@ -460,9 +523,7 @@ void exec_close(uint8_t const*& p)
     if (*p != '#')
         raise(Error::MissingHash);
     ++p;
-    // Channel 0 closes all channels, which succeeds with none open.
-    if (channel_operand(p) != 0)
-        no_such_channel();
+    close_channel(channel_operand(p));
 }
 
 }

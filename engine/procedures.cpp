@@ -81,7 +81,7 @@ inline uint32_t name_length(uint8_t const* p)
 // Makes room for [bytes] on the BASIC stack after the room check.
 inline uint8_t* reserve(uint32_t bytes)
 {
-    check_room();
+    check_frame_room();
     g_stack_pointer -= bytes;
     return stack_top();
 }
@@ -104,14 +104,30 @@ inline Lvalue variable_lvalue(uint8_t const*& p)
 // Returns the stored name of the entry named by the [length] bytes at [name]
 // in the list headed at variable block offset [head]; its value field
 // follows the name's 0 byte. Null when there is none.
+//
+// The lists lie in the heap, where a program can write, so each link is
+// checked before it is followed: the entry it leads to, as long as one for
+// this name would be, must be readable and lie in the heap, and above the entry
+// holding the link, as every entry the engine appends does, so a damaged
+// list cannot loop.
+uint8_t* list_entry(uint32_t next, uint32_t length, uint8_t const* previous)
+{
+    uint8_t* entry = followed_pointer(next, 4 + length + 1 + 4);
+    if (entry <= previous || !list_entry_place(entry)) [[unlikely]]
+        raise_address_out_of_range();
+    return entry;
+}
+
 uint8_t* find_entry(uint32_t head, uint8_t const* name, uint32_t length)
 {
+    uint8_t const* previous = nullptr;
     for (uint32_t next = vb_word(head); next != 0;) {
-        uint8_t* entry = machine_pointer(next);
+        uint8_t* entry = list_entry(next, length, previous);
         uint8_t* stored = entry + 4;
         if (stored[0] == name[0] && std::memcmp(stored, name, length) == 0 && stored[length] == 0)
             return stored;
         next = load32(entry);
+        previous = entry;
     }
     return nullptr;
 }
@@ -123,14 +139,15 @@ void record_definition(uint32_t head, uint8_t const* name, uint32_t length, uint
 {
     uint8_t* link = g_variable_block + head;
     for (uint32_t next = load32(link); next != 0; next = load32(link)) {
-        uint8_t* stored = machine_pointer(next) + 4;
+        uint8_t* entry = list_entry(next, length, link == g_variable_block + head ? nullptr : link);
+        uint8_t* stored = entry + 4;
         if (std::memcmp(stored, name, length) == 0 && stored[length] == 0) {
             store32(stored + length + 1, text);
             return;
         }
-        link = machine_pointer(next);
+        link = entry;
     }
-    uint32_t free = vb_word(vb::FREE);
+    uint32_t free = checked_free_pointer();
     uint32_t end = free + 4 + length + 1 + 4;
     if (end + 1024 >= g_stack_pointer || end + 1024 < free) [[unlikely]]
         raise(Error::NoRoom);
@@ -148,8 +165,8 @@ void record_definition(uint32_t head, uint8_t const* name, uint32_t length, uint
 // program's own writes cannot take it astray.
 void scan_lines(uint8_t const* line)
 {
-    uint32_t limit = g_memory.committed_top;
-    for (; text_address(line) < limit && line[0] >= 4; line += line[0]) {
+    uint8_t const* end = readable_end(line);
+    for (; line_fits(line, end) && line[0] >= 4; line += line[0]) {
         if (line[3] != token(Token::Def))
             continue;
         uint8_t const* q = line + 4;
@@ -179,8 +196,8 @@ void scan_definitions()
     ++s_scans;
     uint32_t library = vb_word(vb::LIBRARY);
     if (library != 0)
-        scan_lines(text_pointer(library));
-    scan_lines(text_pointer(vb_word(vb::PAGE)));
+        scan_lines(followed_pointer(library, 1));
+    scan_lines(followed_pointer(vb_word(vb::PAGE), 1));
 }
 
 // Call sites are remembered by the text address just after their PROC or
@@ -271,7 +288,7 @@ inline CallRecord const& remembered_call(uint8_t const* site, uint32_t head)
         slot.mask = 0;
         slot.tag = CALL_SITE;
     }
-    record->definition = text_pointer(load32(name + length + 1));
+    record->definition = followed_pointer(load32(name + length + 1), 1);
     record->body = nullptr;
     record->after = nullptr;
     record->scans = s_scans;
@@ -791,18 +808,18 @@ inline void save_parameter(uint8_t* f, Lvalue lv)
 // room left below the last one, so one check against that point fails
 // exactly when one of theirs would. Arguments read straight from their
 // variables change nothing the later checks look at.
-inline void check_frame_room(uint32_t limit)
+inline void check_frame_room_below(uint32_t limit)
 {
     uint32_t free = vb_word(vb::FREE);
-    if (free + 1024 >= limit || free + 1024 < free) [[unlikely]]
-        raise(Error::NoRoom);
+    if (!room_below(free, limit)) [[unlikely]]
+        raise_no_room(free);
 }
 
 // The commonest shape: one parameter.
 [[gnu::always_inline]] inline uint8_t const* enter_one(CallRecord const& r, uint8_t const*& p, Frame kind, uint8_t* frame)
 {
     uint8_t* local = frame - LOCAL_NUMBER_FRAME;
-    check_frame_room(address_value(local));
+    check_frame_room_below(address_value(local));
     Lvalue formal = r.formals[0];
     uint8_t const* body = r.body;
     store32(frame, uint32_t(kind));
@@ -842,7 +859,7 @@ inline void check_frame_room(uint32_t limit)
 // No parameters.
 [[gnu::always_inline]] inline uint8_t const* enter_none(CallRecord const& r, uint8_t const*& p, Frame kind, uint8_t* frame)
 {
-    check_frame_room(g_stack_pointer);
+    check_frame_room_below(g_stack_pointer);
     store32(frame, uint32_t(kind));
     g_stack_pointer = address_value(frame);
     p = r.after;
@@ -855,7 +872,7 @@ inline void check_frame_room(uint32_t limit)
     uint32_t count = r.count;
     uint8_t const* body = r.body;
     uint32_t top = address_value(frame) - count * LOCAL_NUMBER_FRAME;
-    check_frame_room(top);
+    check_frame_room_below(top);
     store32(frame, uint32_t(kind));
     uint8_t* f = frame;
     for (uint32_t i = 0; i < count; ++i) {
@@ -908,7 +925,7 @@ template<Frame kind>
 [[gnu::always_inline]] inline uint8_t const* enter_general(uint8_t const*& p, CallRecord const& remembered)
 {
     constexpr uint32_t head = kind == Frame::Fn ? vb::FN_HEAD : vb::PROC_HEAD;
-    check_room();
+    check_frame_room();
     uint8_t const* site = p;
     CallRecord* record = &remembered != &s_not_remembered ? const_cast<CallRecord*>(&remembered) : find_call(site, head);
     uint8_t const* definition = record->definition;
@@ -1106,7 +1123,7 @@ void exec_local(uint8_t const*& p)
         uint8_t* f = stack_top();
         if (load32(f) - uint32_t(Frame::Proc) > 2) [[unlikely]]
             raise(Error::NotInFnOrProc);
-        check_frame_room(address_value(f));
+        check_frame_room_below(address_value(f));
         uint8_t* address = static_integer_address(*q);
         f -= LOCAL_NUMBER_FRAME;
         store32(f, uint32_t(Frame::Local));

@@ -87,7 +87,7 @@ inline Frame top_frame()
 // [kind]; the caller fills in the fields with set_frame_word().
 inline void push_frame(Frame kind, uint32_t bytes)
 {
-    check_room();
+    check_frame_room();
     g_stack_pointer -= bytes;
     set_frame_word(0, uint32_t(kind));
 }
@@ -102,6 +102,29 @@ inline void push_frame(Frame kind, uint32_t bytes, uint32_t value)
 inline void pop_frame(uint32_t bytes)
 {
     g_stack_pointer += bytes;
+}
+
+// True when [value], read from the variable block (HIMEM, the ON ERROR
+// LOCAL level), may become the stack pointer: the 4 bytes at it lie in the
+// committed memory, and so does the free pointer, more than the room margin
+// below it, so every frame the room check lets through lies there too.
+inline bool valid_stack_top(uint32_t value)
+{
+    CommittedRange committed = committed_range();
+    uint32_t free = vb_word(vb::FREE);
+    return committed.holds(value, 4) && committed.holds(free, 0) && free + 1024 < value;
+}
+
+// Resets the stack pointer to HIMEM, as the end of a run and RUN do; false,
+// the stack pointer unchanged, when HIMEM (which a program can write) may
+// not be the stack's top.
+inline bool reset_stack()
+{
+    uint32_t himem = vb_word(vb::HIMEM);
+    if (!valid_stack_top(himem)) [[unlikely]]
+        return false;
+    g_stack_pointer = himem;
+    return true;
 }
 
 // Removes the ON ERROR LOCAL frame at the stack pointer and restores the

@@ -1,9 +1,11 @@
 #include "engine/trap.h"
 
+#include "core/errors.h"
 #include "core/memory.h"
 #include "engine/interpreter.h"
 #include "engine/output.h"
 #include "engine/stack.h"
+#include "files/channels.h"
 #include "program/tokens.h"
 #include "values/evaluator.h"
 
@@ -15,9 +17,14 @@ char const BANNER[] = "ZUB BASIC run-time engine version " ZUB_VERSION "\r\n";
 
 namespace {
 
+BasicError out_of_range_error()
+{
+    return BasicError { error_number(Error::AddressOutOfRange), error_message(Error::AddressOutOfRange) };
+}
+
 uint8_t* input_buffer()
 {
-    return reinterpret_cast<uint8_t*>(uintptr_t(vb_word(vb::INPUT_BUFFER)));
+    return followed_pointer(vb_word(vb::INPUT_BUFFER), 256);
 }
 
 // Walks the lines from [start] for the one holding [address]: the first
@@ -26,9 +33,9 @@ uint8_t* input_buffer()
 // damaged image cannot take it astray.
 bool walk_lines(uint8_t const* start, uint32_t address, Location& where)
 {
-    uint32_t limit = g_memory.committed_top;
+    uint8_t const* end = readable_end(start);
     uint8_t const* header = nullptr;
-    for (uint8_t const* line = start; text_address(line) < limit && line[0] != 0; line += line[0]) {
+    for (uint8_t const* line = start; line_fits(line, end) && line[0] != 0; line += line[0]) {
         if (line[0] > 4 && line[3] == 0)
             header = line + 4;
         if (text_address(line) + line[0] > address) {
@@ -52,13 +59,15 @@ void restore_error_local()
 Location locate(uint32_t address)
 {
     Location where;
+    // PAGE and the library start may have been written by the program: a
+    // walk from a place that cannot be read finds nothing.
     uint32_t page = vb_word(vb::PAGE);
-    if (page <= address && walk_lines(text_pointer(page), address, where))
+    if (page <= address && walk_lines(address_of(page), address, where))
         return where;
     // A text address below the library area (a handler's text in a buffer,
     // say) lies in no library, though the first library line ends beyond it.
     uint32_t library = vb_word(vb::LIBRARY);
-    if (library != 0 && library <= address && walk_lines(text_pointer(library), address, where))
+    if (library != 0 && library <= address && walk_lines(address_of(library), address, where))
         return where;
     return Location {};
 }
@@ -71,13 +80,32 @@ void print_location(Location const& where)
     }
     if (where.library) {
         output_text(" in library ");
-        for (uint8_t const* c = where.library; *c != 13; ++c)
+        uint8_t const* end = readable_end(where.library);
+        for (uint8_t const* c = where.library; c < end && *c != 13; ++c)
             output_byte(*c);
     }
 }
 
-uint8_t const* error_routine(BasicError const& error)
+uint8_t const* error_routine(BasicError const& raised)
 {
+    // The stack is reset to a level and the handler entered at an address
+    // read from the variable block, which the program can write. A level
+    // that cannot top the stack leaves the stack where it is, and a handler
+    // that cannot be read is not entered; either way the error becomes
+    // "Address out of range", so the program learns of it.
+    BasicError error = raised;
+    uint32_t level = vb_word(vb::ERROR_LOCAL);
+    uint32_t reset = level != 0 ? level : vb_word(vb::HIMEM);
+    if (valid_stack_top(reset))
+        g_stack_pointer = reset;
+    else if (error.number != 0)
+        error = out_of_range_error();
+    uint32_t handler = vb_word(vb::ERROR_HANDLER);
+    bool trapped = error.number != 0 && handler != 0;
+    if (trapped && !followable_pointer(handler, 1)) {
+        error = out_of_range_error();
+        trapped = false;
+    }
     // Programs read the message through its 32-bit address: a message kept
     // anywhere else is copied to a place of its own in the engine's data.
     static char s_message[256];
@@ -86,26 +114,36 @@ uint8_t const* error_routine(BasicError const& error)
         std::strncpy(s_message, message, sizeof s_message - 1);
         message = s_message;
     }
-    set_vb_word(vb::ERROR_MESSAGE, program_address(message));
-    uint32_t level = vb_word(vb::ERROR_LOCAL);
-    g_stack_pointer = level != 0 ? level : vb_word(vb::HIMEM);
+    set_error_message(message);
     g_variable_block[vb::ERR] = error.number;
     Location where = locate(vb_word(vb::CURRENT));
     set_vb_half(vb::ERL, where.line);
 
-    uint32_t handler = vb_word(vb::ERROR_HANDLER);
-    if (error.number != 0 && handler != 0)
-        return text_pointer(handler);
+    if (trapped)
+        return followable_pointer(handler, 1);
 
-    g_stack_pointer = vb_word(vb::HIMEM);
+    reset_stack();
     set_vb_half(vb::TRACE, 0);
     reset_output_state();
-    output_newline();
-    output_listed(error.message);
-    print_location(where);
-    // FIXME: close all channels (CLOSE#0) unless the current statement lies
-    // below PAGE, once file channels exist.
-    output_newline();
+    try {
+        output_newline();
+        output_listed(error.message);
+        print_location(where);
+        if (vb_word(vb::CURRENT) >= vb_word(vb::PAGE))
+            close_channel(0);
+        output_newline();
+    } catch (BasicError const& failure) {
+        // The report's own output can fail (the spool file on a full disk,
+        // which then stops spooling): that error cannot be reported in turn.
+        // The report ends on its line as usual.
+        Unwind how;
+        if (is_unwind(failure, how))
+            raise(failure.number, failure.message);
+        try {
+            output_newline();
+        } catch (BasicError const&) {
+        }
+    }
     return nullptr;
 }
 
@@ -165,7 +203,9 @@ void exec_error(uint8_t const*& p)
 
 void exec_report(uint8_t const*& p)
 {
-    output_listed(reinterpret_cast<char const*>(uintptr_t(vb_word(vb::ERROR_MESSAGE))));
+    char message[256];
+    copy_error_message(message);
+    output_listed(message);
 }
 
 }

@@ -6,8 +6,12 @@
 #include "engine/interpreter.h"
 #include "engine/output.h"
 #include "engine/trap.h"
+#include "files/commands.h"
+#include "files/file_error.h"
 #include "screen/modes.h"
+#include "screen/printer.h"
 #include "screen/vdu.h"
+#include "system/bitmaps.h"
 
 #include <cerrno>
 #include <chrono>
@@ -83,8 +87,8 @@ bool read_on_off(uint8_t const* p)
     return read_hexadecimal(p) == 0;
 }
 
-// A file or directory name: quoted, or up to the next space; bar escapes
-// translated; spaces after it skipped.
+}
+
 std::string read_name(uint8_t const*& p)
 {
     p = skip_spaces(p);
@@ -116,55 +120,13 @@ std::string read_name(uint8_t const*& p)
     return name;
 }
 
-// Raises the file error for the system error [code].
-[[noreturn]] void raise_file_error(int code)
-{
-    switch (code) {
-    case ENOENT:
-        raise(Error::FileNotFound);
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        raise(Error::BadDirectory);
-    case EMFILE:
-    case ENFILE:
-        raise(Error::TooManyOpenFiles);
-    case EACCES:
-    case EPERM:
-    case EBUSY:
-        raise(Error::AccessDenied);
-    case EROFS:
-        raise(Error::DiskReadOnly);
-    case EEXIST:
-        raise(Error::FileExists);
-    case ENOSPC:
-        raise(Error::DiskFull);
-    case EIO:
-        raise(Error::DiskFault);
-    default:
-        raise(Error::UnknownError);
-    }
-}
+namespace {
 
 // The handlers.
 
 void star_quit(uint8_t const*)
 {
     quit_interpreter();
-}
-
-void star_cd(uint8_t const* args)
-{
-    if (*skip_spaces(args) == CR) {
-        char directory[4096];
-        if (!getcwd(directory, sizeof directory))
-            raise_file_error(errno);
-        output_text(directory);
-        output_newline();
-        return;
-    }
-    std::string name = read_name(args);
-    if (chdir(name.c_str()) != 0)
-        raise_file_error(errno);
 }
 
 void star_help(uint8_t const*)
@@ -180,6 +142,7 @@ void star_input(uint8_t const* args)
 void star_output(uint8_t const* args)
 {
     s_output_channel = uint8_t(read_decimal(args) & 15);
+    set_output_channel(s_output_channel);
 }
 
 void star_lowercase(uint8_t const* args)
@@ -237,8 +200,7 @@ void star_ignore(uint8_t const*)
 {
 }
 
-// FIXME: the file-system commands, *DISPLAY and the other bitmap and MIDI
-// commands, *FONT, *EGA, *PRINTER and *MARGINS come with their subsystems.
+// FIXME: *PLAY comes with its subsystem.
 void star_not_built(uint8_t const*)
 {
     raise(Error::BadCommand);
@@ -249,50 +211,50 @@ void star_not_built(uint8_t const*)
 // ("SPOOL " before SPOOLON before SPOOL).
 #define ZUB_STAR_COMMANDS(X)               \
     X("BYE", star_quit)                    \
-    X("CD", star_cd)                       \
-    X("CHDIR", star_cd)                    \
-    X("COPY", star_not_built)              \
-    X("DIR", star_not_built)               \
-    X("DELETE", star_not_built)            \
-    X("DEL", star_not_built)               \
-    X("DISPLAY", star_not_built)           \
-    X("ERASE", star_not_built)             \
-    X("ERA", star_not_built)               \
+    X("CD", cd_command)                    \
+    X("CHDIR", cd_command)                 \
+    X("COPY", copy_command)                \
+    X("DIR", dir_command)                  \
+    X("DELETE", delete_command)            \
+    X("DEL", delete_command)               \
+    X("DISPLAY", display_command)          \
+    X("ERASE", delete_command)             \
+    X("ERA", delete_command)               \
     X("ESC", esc_command)                  \
-    X("EXEC", star_not_built)              \
+    X("EXEC", exec_command)                \
     X("EGA", ega_command)                  \
     X("FONT", font_command)                \
     X("FX", fx_command)                    \
     X("HELP", star_help)                   \
     X("INPUT", star_input)                 \
     X("KEY", key_command)                  \
-    X("LOAD", star_not_built)              \
-    X("LOCK", star_not_built)              \
+    X("LOAD", load_command)                \
+    X("LOCK", lock_command)                \
     X("LOWERCASE", star_lowercase)         \
-    X("MARGINS", star_not_built)           \
-    X("MDISPLAY", star_not_built)          \
-    X("MD", star_not_built)                \
-    X("MKDIR", star_not_built)             \
+    X("MARGINS", margins_command)          \
+    X("MDISPLAY", mdisplay_command)        \
+    X("MD", mkdir_command)                 \
+    X("MKDIR", mkdir_command)              \
     X("NOEGA", noega_command)              \
     X("OPT", star_output)                  \
     X("OUTPUT", star_output)               \
     X("PLAY", star_not_built)              \
-    X("PRINTERFONT", star_not_built)       \
-    X("PRINTER", star_not_built)           \
+    X("PRINTERFONT", printer_font_command) \
+    X("PRINTER", printer_command)          \
     X("QUIT", star_quit)                   \
-    X("RENAME", star_not_built)            \
-    X("REN", star_not_built)               \
-    X("RD", star_not_built)                \
-    X("RMDIR", star_not_built)             \
+    X("RENAME", rename_command)            \
+    X("REN", rename_command)               \
+    X("RD", rmdir_command)                 \
+    X("RMDIR", rmdir_command)              \
     X("RUN", star_run)                     \
-    X("SAVE", star_not_built)              \
-    X("SPOOL ", star_not_built)            \
-    X("SPOOLON", star_not_built)           \
-    X("SPOOL", star_not_built)             \
-    X("SCREENSAVE", star_not_built)        \
-    X("TYPE", star_not_built)              \
+    X("SAVE", save_command)                \
+    X("SPOOL ", spool_command)             \
+    X("SPOOLON", spoolon_command)          \
+    X("SPOOL", spool_command)              \
+    X("SCREENSAVE", screensave_command)    \
+    X("TYPE", type_command)                \
     X("TV", star_ignore)                   \
-    X("UNLOCK", star_not_built)
+    X("UNLOCK", unlock_command)
 
 struct Command {
     char const* name;
@@ -349,7 +311,7 @@ void oscli(uint8_t const* command)
         return;
     }
     if (c == '.') {
-        star_not_built(command + 1);
+        dir_command(skip_spaces(command + 1));
         return;
     }
     uint8_t const* args = nullptr;
@@ -381,6 +343,17 @@ void cancel_redirection()
 {
     s_output_channel = 0;
     s_input_channel = 0;
+    set_output_channel(0);
+}
+
+std::string read_command_name(uint8_t const*& p)
+{
+    return read_name(p);
+}
+
+uint32_t read_command_hexadecimal(uint8_t const*& p)
+{
+    return read_hexadecimal(p);
 }
 
 uint8_t translate_escape(uint8_t const*& p, uint8_t const* end)

@@ -5,6 +5,7 @@
 // external program.
 
 #include <cstdint>
+#include <string>
 
 namespace zub {
 
@@ -24,10 +25,25 @@ uint8_t input_channel();
 // Cancels *OUTPUT and *INPUT redirection (end of run, untrapped error).
 void cancel_redirection();
 
+// The parsing rules the command handlers share. A file name at [p], after
+// spaces: quoted (253 "Bad string" without the closing quote), or up to the
+// next space; bar escapes translated; 204 "Bad name" at 256 bytes. [p] is
+// left after the spaces that follow it.
+std::string read_command_name(uint8_t const*& p);
+
+// A hexadecimal number at [p], after spaces; no digits give 0.
+uint32_t read_command_hexadecimal(uint8_t const*& p);
+
 // Translates the bar escape at [p] (just after a bar), reading no further
 // than [end]: "|!c" is c's translation plus 128, "|c" for c from 63 to 95
 // is c XOR 64, any other "|c" is c. A bar with nothing after it stands for
 // itself, so the translation never reads past the text.
 uint8_t translate_escape(uint8_t const*& p, uint8_t const* end);
+
+// A file or directory name of a star command's arguments: quoted (error
+// 253 "Bad string" without the closing quote), or up to the next space;
+// bar escapes translated (error 204 "Bad name" from 256 bytes); the spaces
+// after it skipped, [p] left after them.
+std::string read_name(uint8_t const*& p);
 
 }

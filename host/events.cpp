@@ -1,6 +1,8 @@
 #include "host/events.h"
 
 #include "core/memory.h"
+#include "system/sound.h"
+#include "values/functions.h"
 
 #include <cstring>
 
@@ -15,12 +17,34 @@ void queue_event(uint32_t handler_field, uint32_t msg, uint32_t wparam, uint32_t
         return;
     uint8_t write = __atomic_load_n(&g_variable_block[vb::EVENT_WRITE], __ATOMIC_RELAXED);
     uint8_t read = __atomic_load_n(&g_variable_block[vb::EVENT_READ], __ATOMIC_ACQUIRE);
+    // The program can write the queue's address: a queue outside the
+    // committed memory takes no events, rather than having them written
+    // anywhere.
+    uint32_t queue = vb_word(vb::EVENT_QUEUE);
+    if (!committed_range().holds(queue, 256))
+        return;
     if (uint8_t(write + 16) != read) {
         uint32_t const record[4] = { lparam, wparam, msg, handler };
-        std::memcpy(address_of(vb_word(vb::EVENT_QUEUE) + write), record, sizeof record);
+        std::memcpy(host_pointer(queue + write), record, sizeof record);
         __atomic_store_n(&g_variable_block[vb::EVENT_WRITE], uint8_t(write + 16), __ATOMIC_RELEASE);
     }
     set_host_flags(host_flag::EVENTS);
+}
+
+Packed fn_adval(uint8_t const*& p)
+{
+    int32_t n = eval_factor_integer(p);
+    if (n >= 0) {
+        // FIXME: read the joystick; without one X, Y, Z and the buttons
+        // are all 0.
+        return pack_integer(0);
+    }
+    if (n >= -4) {
+        uint8_t read = __atomic_load_n(&g_variable_block[vb::KEY_READ], __ATOMIC_ACQUIRE);
+        uint8_t write = __atomic_load_n(&g_variable_block[vb::KEY_WRITE], __ATOMIC_ACQUIRE);
+        return pack_integer(uint8_t(read - write - 1));
+    }
+    return pack_integer(sound_queue_free(uint32_t(-int64_t(n) - 5) & 3));
 }
 
 }

@@ -4,6 +4,7 @@
 #include "host/window.h"
 
 #include "core/memory.h"
+#include "host/audio.h"
 #include "host/keyboard.h"
 #include "screen/vdu.h"
 
@@ -99,6 +100,7 @@ int run_headless(WindowStart const& start)
     set_resize_handler(nullptr);
     set_headless_output(true);
 
+    configure_audio(start.audio_file.empty() ? AudioOutput::Drop : AudioOutput::File, start.audio_file);
     s_stop_reader = false;
     std::thread reader(read_standard_input);
     if (!start_interpreter_thread(start.no_program)) {
@@ -123,6 +125,8 @@ int run_headless(WindowStart const& start)
         stop_interpreter_thread(nullptr);
         write_inspection_files(start);
     }
+    if (!finish_audio())
+        show_host_failure("Cannot write the audio file");
     s_stop_reader = true;
     reader.join();
     flush_output();

@@ -7,7 +7,10 @@
 #include "core/palette.h"
 #include "engine/interpreter.h"
 #include "host/events.h"
+#include "host/fault.h"
+#include "host/keyboard.h"
 #include "screen/font.h"
+#include "screen/teletext.h"
 #include "screen/vdu.h"
 
 #include <atomic>
@@ -17,15 +20,48 @@
 #include <cstring>
 #include <mutex>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <thread>
 
 namespace zub {
 
 namespace {
 
-// The native stack of the interpreter thread. The interpreter guards its own
-// recursion depth well inside it.
-constexpr size_t INTERPRETER_STACK_SIZE = 64u << 20;
+// The native stack of the interpreter thread: reserved, not committed, so
+// it costs nothing until it is used. FN recursion takes about 2 KB of it a
+// level against as little as 8 bytes of BASIC stack, so it is reserved
+// large enough that the interpreter memory, as for PROC, is what limits
+// the depth; the interpreter guards its own recursion depth inside it
+// (g_native_stack_limit). Where that much cannot be reserved, less is.
+constexpr size_t INTERPRETER_STACK_SIZE = size_t(64) << 30;
+constexpr size_t SMALLEST_STACK_SIZE = size_t(64) << 20;
+// No-access pages below the stack, so that running off its end faults.
+constexpr size_t STACK_GUARD_SIZE = 64 * 1024;
+
+void* s_stack = nullptr;
+size_t s_stack_size = 0;
+
+bool reserve_native_stack()
+{
+    for (size_t size = INTERPRETER_STACK_SIZE; size >= SMALLEST_STACK_SIZE; size /= 2) {
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+        if (p == MAP_FAILED)
+            continue;
+        mprotect(p, STACK_GUARD_SIZE, PROT_NONE);
+        s_stack = p;
+        s_stack_size = size;
+        return true;
+    }
+    return false;
+}
+
+void release_native_stack()
+{
+    if (s_stack)
+        munmap(s_stack, s_stack_size);
+    s_stack = nullptr;
+    s_stack_size = 0;
+}
 
 enum class RequestKind : uint8_t { None, Commit, CaretRefresh, Resize };
 
@@ -108,10 +144,24 @@ uint32_t send_request(RequestKind kind, uint32_t argument)
     return s_slot.result;
 }
 
+// The poll of the waiting reads: the teletext flash goes on while the
+// program waits for a key. (Quit and Escape end the wait; the statement
+// loop's poll acts on them.)
+void wait_poll()
+{
+    if (host_flags() & host_flag::FLASH) {
+        clear_host_flags(host_flag::FLASH);
+        if (teletext_mode())
+            teletext_flash();
+    }
+}
+
 void* interpreter_thread_main(void*)
 {
+    set_key_wait_poll(wait_poll);
     // The position of the thread's own stack, for code the program calls.
     t_interpreter_thread = true;
+    install_fault_handler();
     uint32_t marker = 0;
     set_vb_word(vb::NATIVE_STACK, address_value(&marker));
     uint32_t base = g_memory.base;
@@ -206,9 +256,11 @@ bool start_interpreter_thread(bool no_program)
 {
     s_no_program = no_program;
     s_close_requested = false;
+    if (!reserve_native_stack())
+        return false;
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, INTERPRETER_STACK_SIZE);
+    pthread_attr_setstack(&attributes, static_cast<char*>(s_stack) + STACK_GUARD_SIZE, s_stack_size - STACK_GUARD_SIZE);
     s_thread_ended = false;
     s_thread_running = true;
     bool ok = pthread_create(&s_thread, &attributes, interpreter_thread_main, nullptr) == 0;
@@ -216,6 +268,7 @@ bool start_interpreter_thread(bool no_program)
     if (!ok) {
         s_thread_running = false;
         s_thread_ended = true;
+        release_native_stack();
     }
     return ok;
 }
@@ -298,6 +351,7 @@ void stop_interpreter_thread(void (*pump)())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     pthread_join(s_thread, nullptr);
+    release_native_stack();
     s_thread_running = false;
 }
 

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "files/star.h"
+#include "system/sound.h"
 
 #include <cstring>
 
@@ -135,8 +136,10 @@ void fx_command(uint8_t const* args)
     if (*args == ',')
         ++args;
     uint32_t b = read_decimal(args);
-    // FIXME: *FX 15,0 silences all sound channels and *FX 21,4..7 empties
-    // one channel's queue, once sound exists.
+    if (a == 15 && b == 0)
+        silence_all_sound();
+    if (a == 21 && b >= 4 && b <= 7)
+        silence_sound_channel(b - 4);
     if (a == 15 || (a == 21 && b == 0))
         flush_key_queue();
 }

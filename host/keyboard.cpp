@@ -1,6 +1,8 @@
 #include "host/keyboard.h"
 
 #include "core/memory.h"
+#include "files/channels.h"
+#include "files/star.h"
 #include "screen/vdu.h"
 
 #include <atomic>
@@ -18,7 +20,10 @@ void (*s_wait_poll)() = nullptr;
 uint8_t* ring()
 {
     uint32_t address = __atomic_load_n(reinterpret_cast<uint32_t*>(g_variable_block + vb::KEY_QUEUE), __ATOMIC_ACQUIRE);
-    return address ? address_of(address) : nullptr;
+    // The program can write the address: a ring outside the committed
+    // memory is taken as none, so keys are dropped rather than written
+    // anywhere.
+    return address && committed_range().holds(address, 256) ? host_pointer(address) : nullptr;
 }
 
 uint8_t load_index(uint32_t offset)
@@ -134,13 +139,20 @@ std::optional<uint8_t> take_key()
 
 std::optional<uint8_t> read_key()
 {
-    // FIXME: the *INPUT channel comes first once channels exist.
+    if (uint8_t channel = input_channel())
+        return channel_get(channel);
     uint8_t& count = g_variable_block[vb::REPLAY_COUNT];
     if (count) {
         uint32_t pointer = vb_word(vb::REPLAY_POINTER);
-        set_vb_word(vb::REPLAY_POINTER, pointer + 1);
-        --count;
-        return *address_of(pointer);
+        // A replay pointer written by the program to where nothing can be
+        // read ends the replay.
+        uint8_t const* at = followable_pointer(pointer, 1);
+        if (at) {
+            set_vb_word(vb::REPLAY_POINTER, pointer + 1);
+            --count;
+            return *at;
+        }
+        count = 0;
     }
     auto code = take_key();
     if (!code)
@@ -150,7 +162,8 @@ std::optional<uint8_t> read_key()
 
 uint8_t wait_key()
 {
-    // FIXME: an open *EXEC channel is read first once channels exist.
+    if (auto byte = read_exec_byte())
+        return *byte;
     flush_output();
     for (;;) {
         if (auto code = read_key())

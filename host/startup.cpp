@@ -4,9 +4,11 @@
 #include "host/window.h"
 #include "program/source.h"
 #include "program/tokens.h"
+#include "screen/printer.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +81,8 @@ void print_help()
         "  --lowercase             accept keywords in lower case\n"
         "  --snapshot FILE.png     at the end of the run, write the screen as a PNG\n"
         "  --dump-text FILE        at the end of the run, write the screen's text\n"
+        "  --audio-file FILE.wav   write the sound to FILE.wav instead of playing it\n"
+        "  --print-to FILE.pdf     send what is printed to a PDF file, not a printer\n"
         "  --tokenise SOURCE -o FILE   write the tokenised program file of SOURCE\n"
         "  --list FILE             print a program file as text\n"
         "  --pack PROGRAM -o APP   write an executable that runs PROGRAM\n"
@@ -134,7 +138,7 @@ int run_list(std::string const& name, bool lower_case)
         return 1;
     }
     image.resize(image.size() + 3, 0);
-    std::string text = list_program(image.data(), lower_case);
+    std::string text = list_program(image.data(), image.data() + image.size(), lower_case);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
 }
@@ -169,15 +173,23 @@ int run_pack(std::string const& program, std::string const& output, bool lower_c
     return 0;
 }
 
-// The command-line tail the program sees as @cmd$; it must outlive the run.
+// The command-line tail the program sees as @cmd$.
 std::string s_command_tail;
+
+// Where @cmd$'s characters live: programs read them by address, so they lie
+// in a read-only range of the program-visible address space of their own
+// (a whole page, as an emulated processor maps whole pages).
+alignas(4096) char s_command_page[4096];
 
 void publish_command_tail()
 {
+    size_t length = std::min<size_t>(s_command_tail.size(), 255);
+    std::memcpy(s_command_page, s_command_tail.data(), length);
+    add_program_range(s_command_page, sizeof s_command_page, RangeAccess::ReadOnly);
     uint8_t* descriptor = g_variable_block + 1010;
-    uint32_t address = address_value(s_command_tail.c_str());
+    uint32_t address = program_address(s_command_page);
     std::memcpy(descriptor, &address, 4);
-    descriptor[4] = uint8_t(s_command_tail.size());
+    descriptor[4] = uint8_t(length);
     descriptor[5] = 0;
 }
 
@@ -232,7 +244,7 @@ int startup(int argc, char** argv)
 {
     bool headless = false;
     bool lower_case = false;
-    std::string program, snapshot_file, dump_text_file;
+    std::string program, snapshot_file, dump_text_file, audio_file;
     int first_argument = argc;
 
     // A packed executable runs its own program: every argument belongs to
@@ -268,8 +280,12 @@ int startup(int argc, char** argv)
                 lower_case = true;
             } else if (arg == "--snapshot") {
                 snapshot_file = value("a file name");
+            } else if (arg == "--audio-file") {
+                audio_file = value("a file name");
             } else if (arg == "--dump-text") {
                 dump_text_file = value("a file name");
+            } else if (arg == "--print-to") {
+                set_printer_file(value("a file name"));
             } else if (arg == "--tokenise" || arg == "--tokenize") {
                 tokenise_source_name = value("a source file");
             } else if (arg == "--list") {
@@ -342,6 +358,7 @@ int startup(int argc, char** argv)
     start.kind = headless ? HostKind::Headless : HostKind::Window;
     start.snapshot_file = snapshot_file;
     start.dump_text_file = dump_text_file;
+    start.audio_file = audio_file;
     std::vector<uint8_t> image;
     if (trailer) {
         image.resize(size_t(self_size - TRAILER_SIZE - uint64_t(trailer->offset)));

@@ -4,6 +4,7 @@
 #include "host/window.h"
 
 #include "core/memory.h"
+#include "host/audio.h"
 #include "host/events.h"
 #include "host/keyboard.h"
 #include "host/keymap.h"
@@ -332,6 +333,7 @@ int run_sdl_window(WindowStart const& start)
     s_painting = true;
     repaint_all();
     s_destroy = false;
+    configure_audio(start.audio_file.empty() ? AudioOutput::Device : AudioOutput::File, start.audio_file);
 
     if (!start_interpreter_thread(start.no_program)) {
         show_host_failure("Cannot start the interpreter thread");
@@ -348,6 +350,7 @@ int run_sdl_window(WindowStart const& start)
                 handle_event(event);
         }
         serve_requests();
+        serve_audio_requests();
         auto now = clock::now();
         if (now >= next_tick) {
             host_timer_tick();
@@ -362,6 +365,8 @@ int run_sdl_window(WindowStart const& start)
 
     stop_interpreter_thread(discard_events);
     write_inspection_files(start);
+    if (!finish_audio())
+        show_host_failure("Cannot write the audio file");
     s_painting = false;
     set_key_state_available(false);
     set_host_waker(nullptr);

@@ -28,6 +28,9 @@ struct WindowStart {
     // file as a PNG, and the screen's text to that one, when the run ends.
     std::string snapshot_file;
     std::string dump_text_file;
+    // When not empty, the sound is written to this WAV file instead of
+    // being played.
+    std::string audio_file;
 };
 
 // The client area a window starts with when the trailer leaves the size to

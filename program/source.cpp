@@ -434,6 +434,16 @@ std::string list_program(uint8_t const* image, bool lower_case)
     return text;
 }
 
+std::string list_program(uint8_t const* image, uint8_t const* end, bool lower_case)
+{
+    std::string text;
+    for (uint8_t const* line = image; line_fits(line, end) && line[0] >= LINE_OVERHEAD; line = next_line(line)) {
+        text += list_line(line, lower_case);
+        text += '\n';
+    }
+    return text;
+}
+
 
 std::optional<std::vector<uint8_t>> read_whole_file(std::string const& name)
 {

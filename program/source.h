@@ -48,6 +48,10 @@ std::string list_line(uint8_t const* line, bool lower_case = false);
 // ended by LF.
 std::string list_program(uint8_t const* image, bool lower_case = false);
 
+// As list_program, reading nothing at or after [end]: a line that does not
+// fit before it ends the listing as the end marker does.
+std::string list_program(uint8_t const* image, uint8_t const* end, bool lower_case);
+
 
 // Reads the whole file [name]; empty when it cannot be read.
 std::optional<std::vector<uint8_t>> read_whole_file(std::string const& name);

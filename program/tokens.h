@@ -297,22 +297,28 @@ inline uint8_t* next_line(uint8_t* line)
     return line + line[0];
 }
 
+// True when the line at [line] lies wholly before [end], the end of the
+// memory a walk may read: its length byte and number (all an end marker
+// has), its first body byte, and all the bytes its length covers. A walk over text a program may have damaged (or over
+// bytes that are no program, once PAGE has been moved) stops at the first
+// line that does not fit, as at the end marker.
+inline bool line_fits(uint8_t const* line, uint8_t const* end)
+{
+    return end - line >= 3 && (line[0] == 0 || (end - line >= 4 && end - line >= line[0]));
+}
+
 // The line numbered [number] in the image at [start], or null. The walk stops
 // at the first line numbered [number] or more, so unnumbered lines (0) are
 // passed and a line out of order hides the ones after it; the end marker,
-// though it reads as 65535, is never found.
-inline uint8_t const* find_line(uint8_t const* start, uint16_t number)
+// though it reads as 65535, is never found. It reads nothing at or after
+// [end].
+inline uint8_t const* find_line(uint8_t const* start, uint8_t const* end, uint16_t number)
 {
     uint8_t const* line = start;
     // The length test keeps an unrepaired end marker from looping forever.
-    while (line[0] != 0 && line_number(line) < number)
+    while (line_fits(line, end) && line[0] != 0 && line_number(line) < number)
         line = next_line(line);
-    return line[0] != 0 && line_number(line) == number ? line : nullptr;
-}
-
-inline uint8_t* find_line(uint8_t* start, uint16_t number)
-{
-    return const_cast<uint8_t*>(find_line(static_cast<uint8_t const*>(start), number));
+    return line_fits(line, end) && line[0] != 0 && line_number(line) == number ? line : nullptr;
 }
 
 // Checks the image at [start]: every line must end in CR and be at least 4

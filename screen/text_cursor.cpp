@@ -2,6 +2,7 @@
 
 #include "core/host.h"
 #include "core/surface.h"
+#include "screen/teletext.h"
 #include "screen/vdu.h"
 
 #include <algorithm>
@@ -58,8 +59,7 @@ void clear_map(MapArea a)
 
 // Scrolls the text viewport one line up ([up]) or down: the character map
 // and the pixels move by one row, the uncovered line takes the background.
-// FIXME: MODE 7 re-renders the screen from the character map instead, once
-// the teletext renderer exists.
+// MODE 7 re-renders the screen from the character map instead.
 void scroll_text(bool up)
 {
     Rect viewport = text_viewport();
@@ -78,6 +78,10 @@ void scroll_text(bool up)
     }
     if (a.r1 > a.r0)
         clear_map(up ? MapArea { a.c0, a.c1, a.r1 - 1, a.r1 } : MapArea { a.c0, a.c1, a.r0, a.r0 + 1 });
+    if (teletext_mode()) {
+        teletext_render();
+        return;
+    }
     Surface& s = g_shadow_screen;
     s.scroll_rect(viewport, up ? -ch : ch);
     Rect line = up ? Rect { viewport.left, viewport.bottom - ch, viewport.right, viewport.bottom }
@@ -284,9 +288,11 @@ void clear_text_viewport(bool mirror_it)
         mirror(12);
     text_home();
     Rect viewport = text_viewport();
-    // FIXME: MODE 7 re-renders from the character map, with the teletext
-    // renderer.
     clear_map(map_area(viewport));
+    if (teletext_mode()) {
+        teletext_render();
+        return;
+    }
     g_shadow_screen.fill_rect(viewport, g_shadow_screen.background_colour());
     invalidate_rect(viewport);
 }

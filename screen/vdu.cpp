@@ -2,9 +2,11 @@
 
 #include "core/host.h"
 #include "core/surface.h"
+#include "files/channels.h"
 #include "screen/font.h"
 #include "screen/graphics.h"
 #include "screen/modes.h"
+#include "screen/teletext.h"
 #include "screen/text_cursor.h"
 #include "values/functions.h"
 
@@ -101,9 +103,9 @@ void emit(char c)
         flush_output();
 }
 
-// FIXME: the byte goes to file channel [channel] once channels exist.
 void write_to_channel(uint8_t channel, uint8_t byte)
 {
+    channel_put(channel, byte);
 }
 
 // Records [code] in the character map cell under pixel ([x], [y]).
@@ -414,19 +416,22 @@ void put_text_character(uint8_t code)
     // the last cell of the bottom line leaves the cursor there.
     if (v.text_y + ch > v.text_bottom) [[unlikely]]
         deferred_scroll();
-    // FIXME: MODE 7 hands the character to the teletext renderer, which
-    // stores it with its exchanges and redraws; until then it is drawn as
-    // in any 16 x 20 mode.
-    store_in_map(v.text_x, v.text_y, code);
-    Font const& font = *g_screen_font;
-    int32_t width = cw;
-    if (v.vdu_flags & vdu_flag::VARIABLE_PITCH) [[unlikely]]
-        width = font.advance(code);
-    Rect cell { v.text_x, v.text_y, v.text_x + width, v.text_y + ch };
-    GlyphMask glyph = user_defined(code) ? s_user_glyph.build(code) : font.glyph(code);
-    g_shadow_screen.draw_glyph_opaque(cell.left, cell.top, width, ch, glyph);
-    invalidate_rect(cell);
-    v.text_x = cell.right;
+    if (teletext_mode()) [[unlikely]] {
+        // The teletext renderer stores the character and redraws.
+        teletext_write(v.text_x / cw, v.text_y / ch, code);
+        v.text_x += cw;
+    } else {
+        store_in_map(v.text_x, v.text_y, code);
+        Font const& font = *g_screen_font;
+        int32_t width = cw;
+        if (v.vdu_flags & vdu_flag::VARIABLE_PITCH) [[unlikely]]
+            width = font.advance(code);
+        Rect cell { v.text_x, v.text_y, v.text_x + width, v.text_y + ch };
+        GlyphMask glyph = user_defined(code) ? s_user_glyph.build(code) : font.glyph(code);
+        g_shadow_screen.draw_glyph_opaque(cell.left, cell.top, width, ch, glyph);
+        invalidate_rect(cell);
+        v.text_x = cell.right;
+    }
     if (v.text_x + cw > v.text_right) {
         v.text_x = v.text_left;
         pause_check();
@@ -494,9 +499,8 @@ uint8_t character_at(int32_t x, int32_t y)
 uint8_t character_at_cursor()
 {
     VduVariables const& v = vdu_variables();
-    // FIXME: MODE 7 translates the stored code back, with the teletext
-    // renderer.
-    return character_at(v.text_x, v.text_y);
+    uint8_t code = character_at(v.text_x, v.text_y);
+    return teletext_mode() ? teletext_printed_code(code) : code;
 }
 
 void read_character_definition(uint8_t code, uint8_t rows[8])
@@ -519,16 +523,6 @@ uint32_t text_row()
 {
     VduVariables const& v = vdu_variables();
     return uint32_t(v.text_y - v.text_top) / uint32_t(g_geometry.cell_height);
-}
-
-// FIXME: the printer comes in a later issue; until then what is sent to it
-// is dropped.
-void printer_character(uint8_t byte)
-{
-}
-
-void printer_control(uint8_t code)
-{
 }
 
 void set_headless_output(bool on)

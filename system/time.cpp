@@ -8,16 +8,14 @@
 
 namespace zub {
 
-namespace {
-
-// Milliseconds since the system started, wrapping at 2^32 like the tick
-// count TIME has always followed.
 uint32_t tick_count()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return uint32_t(uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000);
 }
+
+namespace {
 
 // The month names and then the day names, three letters each.
 constexpr char s_names[] = "JanFebMarAprMayJunJulAugSepOctNovDecSunMonTueWedThuFriSat";

@@ -181,7 +181,7 @@ void dim_array(uint8_t const*& p)
     uint64_t bytes = count * element_size(kind);
     if (bytes > 0xFFFFFFFFu)
         raise(Error::DimSpace);
-    uint32_t free = vb_word(vb::FREE);
+    uint32_t free = checked_free_pointer();
     uint32_t header = 1 + 4 * dimensions;
     uint64_t end = uint64_t(free) + header + bytes;
     if (end + 1024 >= g_stack_pointer)
@@ -205,7 +205,7 @@ void dim_block(uint8_t const*& p)
     if (statement_end(*p))
         raise(Error::BadDim);
     uint32_t size = uint32_t(eval_integer(p)) + 1;
-    uint32_t free = vb_word(vb::FREE);
+    uint32_t free = checked_free_pointer();
     uint64_t end = uint64_t(free) + size;
     if (end + 1024 >= g_stack_pointer)
         raise(Error::DimSpace);
@@ -237,7 +237,9 @@ uint32_t checked_address(uint8_t const*& p)
         raise(Error::Mistake);
     ++p;
     uint32_t value = uint32_t(eval_integer(p));
-    if (value < g_memory.base || value + 1024 < value || value + 1024 >= g_stack_pointer)
+    // Not over the workspace, whose buffers the engine uses whatever the
+    // program does, nor within 1024 bytes of the stack.
+    if (value < g_memory.base + WORKSPACE_SIZE || value + 1024 < value || value + 1024 >= g_stack_pointer)
         raise(Error::AddressOutOfRange);
     return value;
 }
@@ -378,6 +380,7 @@ void exec_string_overwrite(uint8_t keyword, uint8_t const*& p)
         if (!memory_accessible(text + start, written, true))
             raise(Error::AddressOutOfRange);
         note_text_write(text);
+        note_program_write(text + start, written);
     }
     std::memmove(text + start, e.text, written);
 }
@@ -390,6 +393,11 @@ void exec_page_assign(uint8_t const*& p)
 void exec_lomem_assign(uint8_t const*& p)
 {
     uint32_t value = checked_address(p);
+    // Nor over the running program, which runs from PAGE to TOP: new
+    // variables would be written over the text being run.
+    uint32_t page = vb_word(vb::PAGE);
+    if (value >= page && value < vb_word(vb::TOP))
+        raise(Error::AddressOutOfRange);
     clear_variables();
     set_vb_word(vb::LOMEM, value);
     set_vb_word(vb::FREE, value);

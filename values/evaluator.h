@@ -55,7 +55,7 @@ inline Value string_value(StringRef s)
 
 // The evaluator's own form of a Value, the packed Number of
 // values/number.h extended to strings so that every value travels in
-// registers (EDX:EAX) rather than through memory: a string is its text
+// a register rather than through memory: a string is its text
 // address in the low word and 256 + its length in the high word.
 inline Packed pack_string(StringRef s)
 {

@@ -119,7 +119,7 @@ Packed fn_get(uint8_t const*&)
 Packed fn_get_string(uint8_t const*& p)
 {
     if (*p == '#')
-        return not_built(p);
+        return fn_get_string_channel(p);
     return pack_string(one_character(wait_key()));
 }
 
@@ -134,15 +134,6 @@ Packed fn_inkey_string(uint8_t const*& p)
     if (!key)
         return pack_string(empty_string());
     return pack_string(one_character(*key));
-}
-
-// USR address: machine code returning EAX.
-// FIXME: the os-routine entry points &FF00..&FFFF and machine code at 65536
-// and above come with the assembler; until then every address is refused.
-Packed fn_usr(uint8_t const*& p)
-{
-    eval_factor_integer(p);
-    raise(Error::AddressOutOfRange);
 }
 
 Packed fn_rnd(uint8_t const*& p)
@@ -387,19 +378,19 @@ Packed fn_sum(uint8_t const*& p)
 // header.
 #define ZUB_FUNCTION_TABLE(X)          \
     X("line number", fn_line_number)   \
-    X("OPENIN", not_built)             \
-    X("PTR", not_built)                \
+    X("OPENIN", fn_openin)             \
+    X("PTR", fn_ptr)                   \
     X("PAGE", fn_page)                 \
     X("TIME", fn_time)                 \
     X("LOMEM", fn_lomem)               \
     X("HIMEM", fn_himem)               \
     X("ABS", abs_function)             \
     X("ACS", acs_function)             \
-    X("ADVAL", not_built)              \
+    X("ADVAL", fn_adval)               \
     X("ASC", fn_asc)                   \
     X("ASN", asn_function)             \
     X("ATN", atn_function)             \
-    X("BGET", not_built)               \
+    X("BGET", fn_bget)                 \
     X("COS", cos_function)             \
     X("COUNT", fn_count)               \
     X("DEG", deg_function)             \
@@ -407,7 +398,7 @@ Packed fn_sum(uint8_t const*& p)
     X("ERR", fn_err)                   \
     X("EVAL", fn_eval)                 \
     X("EXP", exp_function)             \
-    X("EXT", not_built)                \
+    X("EXT", fn_ext)                   \
     X("FALSE", fn_false)               \
     X("FN", fn_fn)                     \
     X("GET", fn_get)                   \
@@ -418,8 +409,8 @@ Packed fn_sum(uint8_t const*& p)
     X("LN", ln_function)               \
     X("LOG", log_function)             \
     X("NOT", fn_not)                   \
-    X("OPENUP", not_built)             \
-    X("OPENOUT", not_built)            \
+    X("OPENUP", fn_openup)             \
+    X("OPENOUT", fn_openout)           \
     X("PI", fn_pi)                     \
     X("POINT(", fn_point)              \
     X("POS", fn_pos)                   \
@@ -442,7 +433,7 @@ Packed fn_sum(uint8_t const*& p)
     X("RIGHT$(", fn_right)             \
     X("STR$", fn_str)                  \
     X("STRING$(", fn_string)           \
-    X("EOF", not_built)                \
+    X("EOF", fn_eof)                   \
     X("SUM", fn_sum)
 
 FunctionHandler const g_function_table[] = {
@@ -457,14 +448,10 @@ Packed eval_report_string(uint8_t const*& p)
     if (*p != '$')
         raise(Error::SyntaxError);
     ++p;
+    char message[256];
+    uint32_t length = copy_error_message(message);
     uint8_t* acc = string_accumulator();
-    char const* message = reinterpret_cast<char const*>(uintptr_t(vb_word(vb::ERROR_MESSAGE)));
-    uint32_t length = 0;
-    if (message)
-        while (length < MAX_STRING && message[length] != 0) {
-            acc[length] = uint8_t(message[length]);
-            ++length;
-        }
+    std::memcpy(acc, message, length);
     return pack_string(StringRef { acc, length });
 }
 

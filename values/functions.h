@@ -28,14 +28,31 @@ inline Packed eval_function(uint8_t token, uint8_t const*& p)
 // The functions whose work belongs to a floor above this one, each defined
 // by the module that owns it: FN in engine/procedures.cpp, TIME and TIME$ in
 // system/time.cpp, POS and VPOS (the text cursor's column and row in the
-// text viewport) in screen/vdu.cpp. [p] is just after the token.
+// text viewport) in screen/vdu.cpp, USR (machine code) in system/call.cpp.
+// [p] is just after the token.
 Packed fn_fn(uint8_t const*& p);
 Packed fn_time(uint8_t const*& p);
+Packed fn_usr(uint8_t const*& p);
 Packed fn_pos(uint8_t const*& p);
 Packed fn_vpos(uint8_t const*& p);
 // POINT(x,y) in screen/graphics.cpp: the logical colour nearest the pixel
 // at graphics point (x, y), -1 outside the graphics viewport.
 Packed fn_point(uint8_t const*& p);
+
+// ADVAL in host/events.cpp: the joystick, and the free space of the keyboard
+// and sound queues.
+Packed fn_adval(uint8_t const*& p);
+
+// The channel functions, in files/channels.cpp: OPENIN, OPENOUT and OPENUP
+// with [p] at their name, BGET#, PTR#, EXT#, EOF# and GET$# at the "#".
+Packed fn_openin(uint8_t const*& p);
+Packed fn_openout(uint8_t const*& p);
+Packed fn_openup(uint8_t const*& p);
+Packed fn_bget(uint8_t const*& p);
+Packed fn_ptr(uint8_t const*& p);
+Packed fn_ext(uint8_t const*& p);
+Packed fn_eof(uint8_t const*& p);
+Packed fn_get_string_channel(uint8_t const*& p);
 
 // REPORT$, with [p] after the REPORT token.
 Packed eval_report_string(uint8_t const*& p);

@@ -1,12 +1,10 @@
 #include "values/mathfn.h"
 
 #include <cmath>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "core/errors.h"
 #include "values/evaluator.h"
+#include "values/processor.h"
 #include "values/real.h"
 #include "values/variables.h"
 
@@ -154,148 +152,14 @@ inline double unsigned_double(uint32_t u)
     return double(int32_t(u ^ MANTISSA_TOP)) + 2147483648.0;
 }
 
-// The square root of [d] >= 0, correctly rounded: the machine instruction,
-// without the library's error check for negative arguments.
-inline double square_root(double d)
-{
-#if defined(__SSE2__)
-    __m128d v = _mm_set_sd(d);
-    return _mm_cvtsd_f64(_mm_sqrt_sd(v, v));
-#else
-    return std::sqrt(d);
-#endif
-}
-
-// The root mantissa with the bit after the last rounded in is the integer
-// nearest to the exact root s of the scaled mantissa, which is never a half
-// (its square is an integer). The double root [d] (2^31 to 2^32 - 1/2) lies
-// within 2^-22 of s, so its nearest integer is s's wherever it is not
-// within 2^-22 of a half. Sets [nearest] to that integer less 2^31 and
-// returns true, or false where the distance to a half is below 2^-20.
-inline bool nearest_integer(double d, uint32_t& nearest)
-{
-#if defined(__SSE2__)
-    // d - 2^31 + 1/2 is exact; its truncation is the nearest integer less
-    // 2^31, and the fraction it drops is exact. The conversion of 2^31 and
-    // more gives -2^31, which fails the test.
-    double t = d - (2147483648.0 - 0.5);
-    int32_t i = _mm_cvttsd_si32(_mm_set_sd(t));
-    double fraction = t - double(i);
-    nearest = uint32_t(i);
-    return fraction > 0x1p-20 && fraction < 1 - 0x1p-20;
-#else
-    return false;
-#endif
-}
-
 // 2^31 and 2^32, the scales of the mantissa for an even and an odd binary
 // exponent.
 constexpr double ROOT_SCALE[2] = { 2147483648.0, 4294967296.0 };
-
-// The EXP reduction of |x| (mantissa [m], exponent 0x7F + [shift], shift
-// 0..8) as exp_packed() does it, for the common case: where the quotient is
-// below 128, its estimate is right, the remainder is 2^32 or more in units
-// of 2^-56 and its rounding does not carry, sets [quotient] and [r] to the
-// remainder, normalised, and returns true; else false.
-inline bool reduce_ln_2_normalised(uint32_t m, unsigned shift, uint32_t& quotient, Unpacked& r)
-{
-#if defined(__i386__)
-    // The inputs are only read and every word worked on is an output; the
-    // rare cases leave with the top word 0, which no remainder taken here
-    // has.
-    uint32_t high, low, q, count;
-    int exponent;
-    asm("movl %[m], %[high]\n\t"
-        "movl %[m], %[low]\n\t"
-        "movl %[shift], %%ecx\n\t"
-        "movl $0xB8AA3B29, %%eax\n\t"
-        "mull %[m]\n\t"
-        "shll $24, %[low]\n\t"
-        "shll %%cl, %[low]\n\t"
-        "negl %%ecx\n\t"
-        "addl $31, %%ecx\n\t"
-        "shrl %%cl, %%edx\n\t"
-        "subl $23, %%ecx\n\t"
-        "shrl %%cl, %[high]\n\t"
-        "cmpl $127, %%edx\n\t"
-        "ja 2f\n\t"
-        "subl %c[multiples](,%%edx,8), %[low]\n\t"
-        "sbbl %c[multiples]+4(,%%edx,8), %[high]\n\t"
-        // The remainder must lie below ln 2 and have bits in its top word.
-        "cmpl $0xF7D1CF00, %[low]\n\t"
-        "movl %[high], %%eax\n\t"
-        "sbbl $0xB17217, %%eax\n\t"
-        "jae 2f\n\t"
-        "testl %[high], %[high]\n\t"
-        "jz 1f\n\t"
-        "movl %%edx, %[q]\n\t"
-        "bsrl %[high], %%ecx\n\t"
-        "xorl $31, %%ecx\n\t"
-        "shldl %%cl, %[low], %[high]\n\t"
-        "shll %%cl, %[low]\n\t"
-        "movl $135, %%edx\n\t"
-        "subl %%ecx, %%edx\n\t"
-        "cmpl $0x80000001, %[low]\n\t"
-        "sbbl $-1, %[high]\n\t"
-        "jz 1f\n\t"
-        "cmpl $0x80000000, %[low]\n\t"
-        "jne 1f\n\t"
-        "orl $1, %[high]\n"
-        "1:\n\t"
-        ".subsection 1\n"
-        "2:\n\t"
-        "xorl %[high], %[high]\n\t"
-        "jmp 1b\n\t"
-        ".previous"
-        : [high] "=&r"(high), [low] "=&r"(low), [q] "=&r"(q), "=&c"(count), "=&d"(exponent)
-        : [m] "rm"(m), [shift] "rm"(shift), [multiples] "i"(LN_2_MULTIPLES.value), "m"(LN_2_MULTIPLES)
-        : "eax", "cc");
-    static_assert(INVERSE_LN_2_31 == 0xB8AA3B29 && LN_2_56 == 0xB17217F7D1CF00ull && EXP_QUOTIENT_LIMIT == 128);
-    if (high == 0) [[unlikely]]
-        return false;
-    quotient = q;
-    r = { high, exponent, 0 };
-    return true;
-#else
-    return false;
-#endif
-}
 
 [[noreturn, gnu::cold]] void raise_exponent_range()
 {
     raise(Error::ExponentRange);
 }
-
-#if defined(__i386__)
-// The division of the mantissa [m] by pi/4, shifted by the count in ecx:
-// the quotient to [q] and the remainder, from the top, in [top], [MIDDLE]
-// (shifted from [m]; the same register or another one it was copied to)
-// and ecx, in units of 2^-64. eax and edx are overwritten.
-#define ZUB_REDUCE_QUARTER_PI(MIDDLE)                                                  \
-    "movl $0xA2F9836E, %%eax\n\t"                                                   \
-    "mull %[m]\n\t"                                                                 \
-    "movl %%edx, %[q]\n\t"                                                          \
-    "movl %[m], %[top]\n\t"                                                         \
-    "shrl $1, %[top]\n\t"                                                           \
-    "shll %%cl, %[" MIDDLE "]\n\t"                                                  \
-    "negl %%ecx\n\t"                                                                \
-    "addl $31, %%ecx\n\t"                                                           \
-    "shrl %%cl, %[q]\n\t"                                                           \
-    "shrl %%cl, %[top]\n\t"                                                         \
-    /* q * pi/4 comes off the middle and top words in two products. */               \
-    "movl %[q], %%eax\n\t"                                                          \
-    "movl $0x21690000, %%edx\n\t"                                                   \
-    "mull %%edx\n\t"                                                                \
-    "negl %%eax\n\t"                                                                \
-    "movl %%eax, %%ecx\n\t"                                                         \
-    "sbbl %%edx, %[" MIDDLE "]\n\t"                                                 \
-    "sbbl $0, %[top]\n\t"                                                           \
-    "movl %[q], %%eax\n\t"                                                          \
-    "movl $0xC90FDAA2, %%edx\n\t"                                                   \
-    "mull %%edx\n\t"                                                                \
-    "subl %%eax, %[" MIDDLE "]\n\t"                                                 \
-    "sbbl %%edx, %[top]"
-#endif
 
 // The first step of the SIN and COS reduction of the mantissa [m] of |x| at
 // exponent 0x7F + [shift] (0..23): the quotient estimate [q], low by at most
@@ -305,17 +169,6 @@ inline bool reduce_ln_2_normalised(uint32_t m, unsigned shift, uint32_t& quotien
 // word of m << shift as (m >> 1) >> (31 - shift).
 inline void reduce_quarter_pi(uint32_t m, unsigned shift, uint32_t& q, uint32_t& top, uint32_t& middle, uint32_t& low)
 {
-#if defined(__i386__)
-    uint32_t scratch_a, scratch_d;
-    asm(ZUB_REDUCE_QUARTER_PI("m")
-        : [m] "+r"(m), [q] "=&r"(q), [top] "=&r"(top), "+c"(shift), "=&a"(scratch_a), "=&d"(scratch_d)
-        :
-        : "cc");
-    static_assert(FOUR_OVER_PI_31 == 0xA2F9836E && QUARTER_PI_64 == 0xC90FDAA221690000ull);
-    // The low word was left in ecx.
-    middle = m;
-    low = shift;
-#else
     uint64_t value = uint64_t(m) << shift;
     q = uint32_t((uint64_t(m) * FOUR_OVER_PI_31) >> 32) >> (31 - shift);
     uint64_t low_product = uint64_t(q) * uint32_t(QUARTER_PI_64);
@@ -324,78 +177,7 @@ inline void reduce_quarter_pi(uint32_t m, unsigned shift, uint32_t& q, uint32_t&
     uint64_t rest = value - high_product - uint64_t(low != 0);
     top = uint32_t(rest >> 32);
     middle = uint32_t(rest);
-#endif
 }
-
-// reduce_quarter_pi() for the common case, with the rest of the reduction
-// that sine() does: where the quotient estimate is right, the remainder is
-// 2^32 or more in units of 2^-64 and its rounding does not carry, adds the
-// quotient to [octant] and sets [r] to the remainder, measured from the far
-// end in odd octants and normalised, and returns true. Else false, with
-// [octant] unchanged.
-inline bool reduce_quarter_pi_normalised(uint32_t m, unsigned shift, unsigned& octant, Unpacked& r)
-{
-#if defined(__i386__)
-    // As in reduce_ln_2_normalised(), the inputs are only read, and the rare
-    // cases leave with the remainder's top word 0.
-    uint32_t q, top, middle, count;
-    asm("movl %[m], %[middle]\n\t"
-        "movl %[shift], %%ecx\n\t"
-        ZUB_REDUCE_QUARTER_PI("middle") "\n\t"
-        // The remainder top:middle:ecx must lie below pi/4.
-        "jnz 2f\n\t"
-        "cmpl $0x21690000, %%ecx\n\t"
-        "movl %[middle], %%eax\n\t"
-        "sbbl $0xC90FDAA2, %%eax\n\t"
-        "jae 2f\n\t"
-        // In odd octants, pi/4 less the remainder, without a branch; the
-        // top word, 0, is free for the octant.
-        "movl $0x21690000, %%eax\n\t"
-        "movl $0xC90FDAA2, %%edx\n\t"
-        "subl %%ecx, %%eax\n\t"
-        "sbbl %[middle], %%edx\n\t"
-        "movl %[octant], %[top]\n\t"
-        "addl %[q], %[top]\n\t"
-        "testl $1, %[top]\n\t"
-        "cmovnel %%eax, %%ecx\n\t"
-        "cmovnel %%edx, %[middle]\n\t"
-        // Normalised on its top word and rounded on the low one.
-        "testl %[middle], %[middle]\n\t"
-        "jz 1f\n\t"
-        "movl %%ecx, %%eax\n\t"
-        "bsrl %[middle], %%ecx\n\t"
-        "xorl $31, %%ecx\n\t"
-        "shldl %%cl, %%eax, %[middle]\n\t"
-        "shll %%cl, %%eax\n\t"
-        "movl $127, %[top]\n\t"
-        "subl %%ecx, %[top]\n\t"
-        "cmpl $0x80000001, %%eax\n\t"
-        "sbbl $-1, %[middle]\n\t"
-        "jz 1f\n\t"
-        "cmpl $0x80000000, %%eax\n\t"
-        "jne 1f\n\t"
-        "orl $1, %[middle]\n"
-        "1:\n\t"
-        ".subsection 1\n"
-        "2:\n\t"
-        "xorl %[middle], %[middle]\n\t"
-        "jmp 1b\n\t"
-        ".previous"
-        : [middle] "=&r"(middle), [q] "=&r"(q), [top] "=&r"(top), "=&c"(count)
-        : [m] "rm"(m), [shift] "rm"(shift), [octant] "rm"(octant)
-        : "eax", "edx", "cc");
-    static_assert(FOUR_OVER_PI_31 == 0xA2F9836E && QUARTER_PI_64 == 0xC90FDAA221690000ull);
-    if (middle == 0) [[unlikely]]
-        return false;
-    octant += q;
-    r = { middle, int(top), 0 };
-    return true;
-#else
-    return false;
-#endif
-}
-
-#undef ZUB_REDUCE_QUARTER_PI
 
 // SIN and COS share the reduction. [octant_offset] is 2 for COS. Inlined
 // into both and into their function handlers.
@@ -414,8 +196,6 @@ inline bool reduce_quarter_pi_normalised(uint32_t m, unsigned shift, unsigned& o
         // by at most one; the loop is there for certainty.
         uint32_t m = x.mantissa;
         unsigned shift = unsigned(x.exponent - 0x7F); // 0..23
-        if (reduce_quarter_pi_normalised(m, shift, octant, r)) [[likely]]
-            goto reduced;
         uint32_t q, rem_top, rem_middle, rem_low;
         reduce_quarter_pi(m, shift, q, rem_top, rem_middle, rem_low);
         uint64_t rem = (uint64_t(rem_middle) << 32) | rem_low;
@@ -436,7 +216,6 @@ inline bool reduce_quarter_pi_normalised(uint32_t m, unsigned shift, unsigned& o
         rem = real::select(octant & 1, QUARTER_PI_64 - rem, rem);
         r = real::normalise_pair(0, 127, uint32_t(rem >> 32), uint32_t(rem));
     }
-reduced:
     // From exponent 65 up, the square and the product with the sine
     // polynomial (near 1) are in range.
     bool in_range = r.exponent >= 65;
@@ -510,9 +289,14 @@ namespace {
     // The double square root of m, the mantissa scaled by 2^(31 + odd)
     // (exact as a double: at most 33 significant bits), is correctly
     // rounded; it lies from 2^31 to below 2^32 - 1/2.
-    double d = square_root(unsigned_double(mantissa) * ROOT_SCALE[odd]);
+    double d = processor::square_root(unsigned_double(mantissa) * ROOT_SCALE[odd]);
+    // The root mantissa with the bit after the last rounded in is the
+    // integer nearest to the exact root s of the scaled mantissa, which is
+    // never a half (its square is an integer). d lies within 2^-22 of s, so
+    // its nearest integer is s's wherever it is not within 2^-22 of a half;
+    // nearest_integer() declines within 2^-20.
     uint32_t root;
-    if (nearest_integer(d, root)) [[likely]] {
+    if (processor::nearest_integer(d, root)) [[likely]] {
         root += MANTISSA_TOP;
     } else {
         uint64_t m = uint64_t(mantissa) << (31 + odd);
@@ -621,8 +405,6 @@ namespace {
         // |x| * 2^56 is m << (24 + shift), shift 0..8, in words.
         uint32_t m = x.mantissa;
         unsigned shift = unsigned(x.exponent - 0x7F);
-        if (reduce_ln_2_normalised(m, shift, q, r)) [[likely]]
-            goto reduced;
         uint64_t magnitude = (uint64_t(m >> (8 - shift)) << 32) | ((m << 24) << shift);
         q = uint32_t((uint64_t(m) * INVERSE_LN_2_31) >> 32) >> (31 - shift);
         if (q >= EXP_QUOTIENT_LIMIT) [[unlikely]] {
@@ -648,7 +430,6 @@ namespace {
     } else {
         r = real::ZERO;
     }
-reduced:
     Unpacked result = real::horner_registers<EXP_TABLE>(r); // e^-r
     if (!negative)
         result = real::divide(ONE_UNPACKED, result);

@@ -214,7 +214,7 @@ int compare_packed_slow(Packed a, Packed b)
         int32_t x = int32_t(mantissa_of(a)), y = int32_t(mantissa_of(b));
         return (x > y) - (x < y);
     }
-    return real::compare(real::form(a), real::form(b));
+    return real::compare(real::unpack_number(a), real::unpack_number(b));
 }
 
 Number power(Number a, Number b)

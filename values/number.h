@@ -106,7 +106,7 @@ Truncation truncate_number(Number n);
 int32_t floor_integer(Number n);
 
 // A Number as one 64-bit scalar, the form in which the arithmetic passes
-// values in registers (EDX:EAX) rather than through memory: the mantissa in
+// values in a register rather than through memory: the mantissa in
 // the low word, the exponent (0..255) in the high word. Integer 0 is the
 // scalar 0. The evaluator extends the form to strings (values/evaluator.h).
 using Packed = uint64_t;

@@ -13,21 +13,15 @@
 // a call per operation; values/number.h wraps them into the full operations
 // with their integer paths. The checked register-form operations are
 // constexpr, so that tables of products are computed by the very code that
-// computes them at run time; their x86 instruction sequences are used only
-// at run time.
-//
-// The code runs as 32-bit x86, where the compiler's 64-bit arithmetic is
-// poor (it keeps zero high words, tests shift counts against 32) and double
-// shifts by a register count are slow on some processors: the hot steps are
-// short assembler sequences on 32-bit words, each with its plain C++ form
-// beside it.
+// computes them at run time; the processor-specific steps they take from
+// values/processor.h fall back to their plain C++ form there.
 
 #include "core/errors.h"
 #include "values/number.h"
+#include "values/processor.h"
 
 #include <cstdint>
 #include <cstddef>
-#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -43,17 +37,9 @@ inline constexpr uint32_t exponent_of(Packed v)
     return uint32_t(v >> 32);
 }
 
-// The words are put together through memory, at run time: the compiler
-// keeps them in their registers then, where the shift and the or of the
-// 64-bit form cost it moves and zeroed words on a 32-bit target.
 constexpr Packed make(uint32_t mantissa, uint32_t exponent)
 {
-    if (std::is_constant_evaluated())
-        return uint64_t(exponent) << 32 | mantissa;
-    uint32_t const words[2] = { mantissa, exponent };
-    Packed v;
-    std::memcpy(&v, words, sizeof v);
-    return v;
+    return uint64_t(exponent) << 32 | mantissa;
 }
 
 // Packs the restored mantissa [mantissa] (bit 31 set) with [exponent] and
@@ -175,29 +161,10 @@ inline constexpr Packed pack(Unpacked u)
 
 // [mantissa] rounded on [guard] as round_pack does it, the lowest bit set
 // on an exact half, else one added above half; [carried] when the increment
-// carried out of the top, which leaves exactly 0 (the mantissa has its top
-// bit set, and the half and the increment are exclusive). Seven
-// instructions, against nine from the compiler.
+// carried out of the top, which leaves exactly 0.
 [[gnu::always_inline]] inline constexpr uint32_t rounded_mantissa(uint32_t mantissa, uint32_t guard, bool& carried)
 {
-#if defined(__i386__)
-    if (!std::is_constant_evaluated()) {
-        uint32_t half;
-        asm("xorl %[half], %[half]\n\t"
-            "cmpl $0x80000000, %[guard]\n\t"
-            "sete %b[half]\n\t"
-            "orl %[half], %[mantissa]\n\t"
-            "cmpl $0x80000001, %[guard]\n\t"
-            "sbbl $-1, %[mantissa]"
-            : [mantissa] "+r"(mantissa), [half] "=&q"(half), "=@ccz"(carried)
-            : [guard] "r"(guard)
-            : "cc");
-        return mantissa;
-    }
-#endif
-    mantissa = (mantissa | uint32_t(guard == MANTISSA_TOP)) + uint32_t(guard > MANTISSA_TOP);
-    carried = mantissa == 0;
-    return mantissa;
+    return processor::rounded_mantissa(mantissa, guard, carried);
 }
 
 // Rounds as round_pack does, to the register form.
@@ -228,24 +195,15 @@ inline constexpr Packed pack(Unpacked u)
 }
 
 // Normalises and rounds as normalise_unpacked does, the 64 bits given as
-// [high]:[low] and most likely with bits in [high]: the compiler's 64-bit
-// shift on a 32-bit target also tests for counts of 32 and more.
+// [high]:[low] and most likely with bits in [high].
 [[gnu::always_inline]] inline Unpacked normalise_pair(uint32_t sign, int exponent, uint32_t high, uint32_t low)
 {
     if (high == 0) [[unlikely]]
         return normalise_unpacked(sign, exponent, low);
     unsigned count = unsigned(__builtin_clz(high));
-#if defined(__i386__)
-    asm("shldl %%cl, %[low], %[high]\n\t"
-        "shll %%cl, %[low]"
-        : [high] "+r"(high), [low] "+r"(low)
-        : "c"(count)
-        : "cc");
-#else
     uint64_t bits = ((uint64_t(high) << 32) | low) << count;
     high = uint32_t(bits >> 32);
     low = uint32_t(bits);
-#endif
     exponent -= int(count);
     if (exponent < 1) [[unlikely]]
         return ZERO;
@@ -256,18 +214,7 @@ inline constexpr Packed pack(Unpacked u)
 // as random.
 inline uint64_t select(bool condition, uint64_t a, uint64_t b)
 {
-#if defined(__i386__)
-    uint32_t low = uint32_t(b), high = uint32_t(b >> 32);
-    asm("testb %[condition], %[condition]\n\t"
-        "cmovnel %[a_low], %[low]\n\t"
-        "cmovnel %[a_high], %[high]"
-        : [low] "+r"(low), [high] "+r"(high)
-        : [condition] "q"(condition), [a_low] "rm"(uint32_t(a)), [a_high] "rm"(uint32_t(a >> 32))
-        : "cc");
-    return (uint64_t(high) << 32) | low;
-#else
     return condition ? a : b;
-#endif
 }
 
 // -[u].
@@ -277,48 +224,17 @@ inline constexpr Unpacked negate(Unpacked u)
 }
 
 // [small] shifted right by [count] (0..31), the bits shifted out into the
-// top of [guard] (0 for a count of 0). The guard word is the mantissa
-// shifted left by -count modulo 32, masked to 0 for a count of 0: single
-// shifts, where a double shift is slow on some processors.
+// top of [guard] (0 for a count of 0).
 [[gnu::always_inline]] inline constexpr void align(uint32_t& small, uint32_t& guard, uint32_t count)
 {
-#if defined(__i386__)
-    if (!std::is_constant_evaluated()) {
-        uint32_t mask;
-        guard = small;
-        asm("shrl %%cl, %[small]\n\t"
-            "negl %%ecx\n\t"
-            "sbbl %[mask], %[mask]\n\t"
-            "shll %%cl, %[guard]\n\t"
-            "andl %[mask], %[guard]"
-            : [small] "+r"(small), [guard] "+r"(guard), [mask] "=&r"(mask), "+c"(count)
-            :
-            : "cc");
-        return;
-    }
-#endif
     guard = count ? small << (32 - count) : 0;
     small >>= count;
 }
 
-// (large:0) - (small:guard) as [high]:[low]; the borrow out of the low word
-// is that of negating the guard word.
+// (large:0) - (small:guard) as [high]:[low].
 [[gnu::always_inline]] inline constexpr void subtract_aligned(uint32_t large, uint32_t small, uint32_t guard, uint32_t& high, uint32_t& low)
 {
-#if defined(__i386__)
-    if (!std::is_constant_evaluated()) {
-        high = large;
-        low = guard;
-        asm("negl %[low]\n\t"
-            "sbbl %[small], %[high]"
-            : [high] "+r"(high), [low] "+r"(low)
-            : [small] "rm"(small)
-            : "cc");
-        return;
-    }
-#endif
-    low = 0u - guard;
-    high = large - small - uint32_t(guard != 0);
+    processor::subtract_aligned(large, small, guard, high, low);
 }
 
 // [a] + [b]: the smaller magnitude is aligned to the larger, the bits shifted
@@ -359,9 +275,7 @@ inline constexpr Unpacked negate(Unpacked u)
 
 // The 64-bit product of the mantissas [a] and [b] as [high]:[low], doubled
 // when it is below 2^63, which [below] (1 or 0) tells. Without a branch, as
-// either case is as likely. One machine multiply: the compiler's 64-bit
-// arithmetic on a 32-bit target tends to keep the zero high words of the
-// operands and multiply them too.
+// either case is as likely.
 struct Product {
     uint32_t high;
     uint32_t low;
@@ -370,30 +284,6 @@ struct Product {
 
 [[gnu::always_inline]] inline constexpr Product normalised_product(uint32_t a, uint32_t b)
 {
-#if defined(__i386__)
-    if (!std::is_constant_evaluated()) {
-        // Both candidates are formed and one is picked, which keeps the
-        // chain from the multiply to the rounding short.
-        Product p;
-        uint32_t doubled_high, doubled_low;
-        asm("mull %[b]\n\t"
-            "movl %%eax, %[doubled_high]\n\t"
-            "shrl $31, %[doubled_high]\n\t"
-            "leal (%[doubled_high], %%edx, 2), %[doubled_high]\n\t"
-            "leal (%%eax, %%eax), %[doubled_low]\n\t"
-            "movl %%edx, %[below]\n\t"
-            "notl %[below]\n\t"
-            "shrl $31, %[below]\n\t"
-            "testl %%edx, %%edx\n\t"
-            "cmovnsl %[doubled_high], %%edx\n\t"
-            "cmovnsl %[doubled_low], %%eax"
-            : "=a"(p.low), "=d"(p.high), [below] "=&r"(p.below), [doubled_high] "=&r"(doubled_high),
-            [doubled_low] "=&r"(doubled_low)
-            : "a"(a), [b] "rm"(b)
-            : "cc");
-        return p;
-    }
-#endif
     uint64_t product = uint64_t(a) * b;
     uint32_t below = uint32_t(~product >> 63);
     product <<= below;
@@ -409,18 +299,10 @@ struct Product {
 }
 
 // Divides the 64-bit [high]:[low] by [divisor] where high < divisor, so the
-// quotient fits 32 bits; one machine division.
+// quotient fits 32 bits.
 inline uint32_t divide_wide(uint32_t high, uint32_t low, uint32_t divisor, uint32_t& remainder)
 {
-#if defined(__i386__) || defined(__x86_64__)
-    uint32_t quotient;
-    asm("divl %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(divisor) : "cc");
-    return quotient;
-#else
-    uint64_t n = (uint64_t(high) << 32) | low;
-    remainder = uint32_t(n % divisor);
-    return uint32_t(n / divisor);
-#endif
+    return processor::divide_wide(high, low, divisor, remainder);
 }
 
 // [a] / [b] for a non-zero [a] and [b] whose quotient is known to be in
@@ -506,43 +388,11 @@ template<size_t N>
 
 // [a] * [b] as multiply() does it, for operands whose product is known to
 // be in range.
-//
-// The product is doubled by a selection on its top bit, whose borrow also
-// takes the one off the exponent; the carry out of the rounding and the
-// exact half are branches, as both are rare.
 [[gnu::always_inline]] inline Unpacked multiply_in_range(Unpacked a, Unpacked b)
 {
-#if defined(__i386__)
-    uint32_t low = a.mantissa, high, doubled_high, doubled_low;
     int exponent = a.exponent + b.exponent - 127;
-    asm("mull %[b]\n\t"
-        "movl %%edx, %[doubled_high]\n\t"
-        "movl %%eax, %[doubled_low]\n\t"
-        "addl %[doubled_low], %[doubled_low]\n\t"
-        "adcl %[doubled_high], %[doubled_high]\n\t"
-        "cmpl $0x80000000, %%edx\n\t"
-        "cmovbl %[doubled_high], %%edx\n\t"
-        "cmovbl %[doubled_low], %%eax\n\t"
-        "sbbl $0, %[exponent]\n\t"
-        "cmpl $0x80000001, %%eax\n\t"
-        "sbbl $-1, %%edx\n\t"
-        "jne 1f\n\t"
-        "movl $0x80000000, %%edx\n\t"
-        "incl %[exponent]\n"
-        "1:\n\t"
-        "cmpl $0x80000000, %%eax\n\t"
-        "jne 2f\n\t"
-        "orl $1, %%edx\n"
-        "2:"
-        : "+a"(low), "=&d"(high), [doubled_high] "=&r"(doubled_high), [doubled_low] "=&r"(doubled_low),
-        [exponent] "+r"(exponent)
-        : [b] "rm"(b.mantissa)
-        : "cc");
-    return { high, exponent, a.sign ^ b.sign };
-#else
-    Product p = normalised_product(a.mantissa, b.mantissa);
-    return round_in_range(a.sign ^ b.sign, a.exponent + b.exponent - 127 - int(p.below), p.high, p.low);
-#endif
+    uint32_t mantissa = processor::product_in_range(a.mantissa, b.mantissa, exponent);
+    return { mantissa, exponent, a.sign ^ b.sign };
 }
 
 // [r] + [c] as add() does it, when [c]'s exponent is 1 to 31 above [r]'s and
@@ -555,20 +405,8 @@ template<size_t N>
         return false;
     uint32_t shift = uint32_t(c.exponent - r.exponent);
     // The shift is 1 to 31, so the guard word is the mantissa shifted left
-    // by 32 - shift, which is -shift modulo 32: two single shifts, where a
-    // double shift is slow on some processors.
-    uint32_t small = r.mantissa, guard = r.mantissa;
-#if defined(__i386__)
-    asm("shrl %%cl, %[small]\n\t"
-        "negl %%ecx\n\t"
-        "shll %%cl, %[guard]"
-        : [small] "+r"(small), [guard] "+r"(guard), "+c"(shift)
-        :
-        : "cc");
-#else
-    guard <<= 32 - shift;
-    small >>= shift;
-#endif
+    // by 32 - shift.
+    uint32_t small = r.mantissa >> shift, guard = r.mantissa << (32 - shift);
     if (r.sign == c.sign) {
         uint32_t total = c.mantissa + small;
         int exponent = c.exponent;
@@ -660,9 +498,10 @@ template<auto const& table>
 // their tables either alternate in sign (every sum a difference) or keep one
 // sign (every sum an addition). Then each partial sum takes the sign of its
 // coefficient, and for z's exponent in a range computed from the table every
-// shift count lies from 1 to 31 and every exponent in range, so
-// horner_registers() evaluates the polynomial as one assembler sequence with
-// z's mantissa and 127 - z's exponent in registers. The exponents are not
+// shift count lies from 1 to 31 and every exponent in range, so on x86-64
+// horner_registers() evaluates the polynomial as one assembler sequence
+// (processor::polynomial_sequence()) with z's mantissa and 127 - z's
+// exponent in registers; elsewhere it takes horner(). The exponents are not
 // kept at all, only the shift count to the next coefficient: the difference
 // of the coefficient exponents, plus 127 - z's exponent, plus one when the
 // product was doubled, less the partial sum's offset from its coefficient's
@@ -758,156 +597,6 @@ constexpr PolynomialPlan plan_polynomial(Unpacked const (&table)[N])
     return plan;
 }
 
-#if defined(__i386__)
-// The assembler macros of horner_registers(). Between steps the mantissa of
-// the partial result is in edx and the shift count to the next coefficient
-// in ecx. zub_product rounds the product of a partial sum and z in edx:eax,
-// given the coefficient exponent difference [k] with the partial sum's
-// offset. zub_difference and zub_sum add the coefficient of mantissa [mc]:
-// unless it is the last ([more] is 0) they go on to the product with z for
-// the next step; the last leaves the mantissa in eax and the final exponent,
-// [ec] with the offset, in ecx. [check] asks for the test that a difference
-// lost at most one place; [power] marks a last coefficient whose mantissa is
-// a power of two, from which every difference loses its top bit. The paths
-// taken rarely are placed in the section's second subsection.
-#define ZUB_POLYNOMIAL_MACROS                                                       \
-    ".macro zub_product k\n\t"                                                      \
-    "movl %%edx, %%edi\n\t"                                                         \
-    "movl %%eax, %%ebx\n\t"                                                         \
-    "addl %%ebx, %%ebx\n\t"                                                         \
-    "adcl %%edi, %%edi\n\t"                                                         \
-    "cmpl $0x80000000, %%edx\n\t"                                                   \
-    "cmovbl %%edi, %%edx\n\t"                                                       \
-    "cmovbl %%ebx, %%eax\n\t"                                                       \
-    "leal \\k(%[b]), %%ecx\n\t"                                                     \
-    "adcl $0, %%ecx\n\t"                                                            \
-    "cmpl $0x80000001, %%eax\n\t"                                                   \
-    "sbbl $-1, %%edx\n\t"                                                           \
-    "je .Lzub_slow%=\n\t"                                                           \
-    "cmpl $0x80000000, %%eax\n\t"                                                   \
-    "jne 1f\n\t"                                                                    \
-    "orl $1, %%edx\n\t"                                                             \
-    "1:\n"                                                                          \
-    ".endm\n\t"                                                                     \
-    ".macro zub_half\n\t"                                                           \
-    "cmpl $0x80000000, %%ebx\n\t"                                                   \
-    "sete %%dl\n\t"                                                                 \
-    "orb %%dl, %%al\n\t"                                                            \
-    ".endm\n\t"                                                                     \
-    ".macro zub_next k, more, ec\n\t"                                               \
-    ".ifeq \\more\n\t"                                                              \
-    "movl $\\ec, %%ecx\n\t"                                                         \
-    ".else\n\t"                                                                     \
-    "mull %[z]\n\t"                                                                 \
-    "zub_product \\k\n\t"                                                           \
-    ".endif\n\t"                                                                    \
-    ".endm\n\t"                                                                     \
-    ".macro zub_difference mc, k, check, more, ec, power\n\t"                       \
-    ".if \\power\n\t"                                                               \
-    "movl %%edx, %%ebx\n\t"                                                         \
-    "shrl %%cl, %%edx\n\t"                                                          \
-    "negl %%ecx\n\t"                                                                \
-    "shll %%cl, %%ebx\n\t"                                                          \
-    "movl $0x80000000, %%eax\n\t"                                                   \
-    "negl %%ebx\n\t"                                                                \
-    "sbbl %%edx, %%eax\n\t"                                                         \
-    ".if \\check\n\t"                                                               \
-    "cmpl $0x40000000, %%eax\n\t"                                                   \
-    "jb .Lzub_slow%=\n\t"                                                           \
-    ".endif\n\t"                                                                    \
-    "addl %%ebx, %%ebx\n\t"                                                         \
-    "adcl %%eax, %%eax\n\t"                                                         \
-    "cmpl $0x80000001, %%ebx\n\t"                                                   \
-    "sbbl $-1, %%eax\n\t"                                                           \
-    "zub_half\n\t"                                                                  \
-    "movl $\\ec-1, %%ecx\n\t"                                                       \
-    ".else\n\t"                                                                     \
-    "movl %%edx, %%ebx\n\t"                                                         \
-    "shrl %%cl, %%edx\n\t"                                                          \
-    "movl $\\mc, %%eax\n\t"                                                         \
-    "sbbl %%edx, %%eax\n\t"                                                         \
-    "negl %%ecx\n\t"                                                                \
-    "shll %%cl, %%ebx\n\t"                                                          \
-    "cmpl $0x80000000, %%eax\n\t"                                                   \
-    "jbe 2f\n\t"                                                                    \
-    "5:\n"                                                                          \
-    "zub_half\n\t"                                                                  \
-    "6:\n"                                                                          \
-    "zub_next \\k, \\more, \\ec\n\t"                                                \
-    ".subsection 1\n\t"                                                             \
-    "2:\n"                                                                          \
-    "movl %%ebx, %%edx\n\t"                                                         \
-    "shrl $31, %%edx\n\t"                                                           \
-    "addl %%edx, %%eax\n\t"                                                         \
-    "negl %%ebx\n\t"                                                                \
-    "sbbl $0, %%eax\n\t"                                                            \
-    ".if \\check\n\t"                                                               \
-    "cmpl $0x40000000, %%eax\n\t"                                                   \
-    "jb .Lzub_slow%=\n\t"                                                           \
-    ".endif\n\t"                                                                    \
-    "testl %%eax, %%eax\n\t"                                                        \
-    "js 5b\n\t"                                                                     \
-    "addl %%ebx, %%ebx\n\t"                                                         \
-    "adcl %%eax, %%eax\n\t"                                                         \
-    "cmpl $0x80000001, %%ebx\n\t"                                                   \
-    "sbbl $-1, %%eax\n\t"                                                           \
-    "je 4f\n\t"                                                                     \
-    "zub_half\n\t"                                                                  \
-    "zub_next \\k+1, \\more, \\ec-1\n\t"                                            \
-    "jmp 3f\n\t"                                                                    \
-    "4:\n"                                                                          \
-    "movl $0x80000000, %%eax\n\t"                                                   \
-    "jmp 6b\n\t"                                                                    \
-    ".previous\n\t"                                                                 \
-    ".endif\n\t"                                                                    \
-    "3:\n"                                                                          \
-    ".endm\n\t"                                                                     \
-    ".macro zub_sum mc, k, more, ec\n\t"                                            \
-    "movl %%edx, %%ebx\n\t"                                                         \
-    "shrl %%cl, %%edx\n\t"                                                          \
-    "negl %%ecx\n\t"                                                                \
-    "shll %%cl, %%ebx\n\t"                                                          \
-    "movl $\\mc, %%eax\n\t"                                                         \
-    "addl %%edx, %%eax\n\t"                                                         \
-    "jc 2f\n\t"                                                                     \
-    "cmpl $0x80000001, %%ebx\n\t"                                                   \
-    "sbbl $-1, %%eax\n\t"                                                           \
-    "je 4f\n\t"                                                                     \
-    "zub_half\n\t"                                                                  \
-    "6:\n"                                                                          \
-    "zub_next \\k, \\more, \\ec\n\t"                                                \
-    ".subsection 1\n\t"                                                             \
-    "2:\n"                                                                          \
-    "rcrl $1, %%eax\n\t"                                                            \
-    "rcrl $1, %%ebx\n\t"                                                            \
-    "cmpl $0x80000001, %%ebx\n\t"                                                   \
-    "sbbl $-1, %%eax\n\t"                                                           \
-    "je .Lzub_slow%=\n\t"                                                           \
-    "zub_half\n\t"                                                                  \
-    "7:\n"                                                                          \
-    "zub_next \\k-1, \\more, \\ec+1\n\t"                                            \
-    "jmp 3f\n\t"                                                                    \
-    "4:\n"                                                                          \
-    "movl $0x80000000, %%eax\n\t"                                                   \
-    "jmp 7b\n\t"                                                                    \
-    ".previous\n\t"                                                                 \
-    "3:\n"                                                                          \
-    ".endm\n\t"
-
-// The step of coefficient [i], for a table that has more than [i]
-// coefficients; the step word of the plan gives the exponent difference,
-// the check and the power of two.
-#define ZUB_POLYNOMIAL_STEP(i)                                                              \
-    ".if " #i " < %c[n]\n\t"                                                                \
-    ".if %c[alternating]\n\t"                                                               \
-    "zub_difference %c[m" #i "], (%c[s" #i "]&255), ((%c[s" #i "]>>8)&1), %c[n]-1-" #i      \
-    ", %c[ec], (%c[s" #i "]>>9)\n\t"                                                        \
-    ".else\n\t"                                                                             \
-    "zub_sum %c[m" #i "], (%c[s" #i "]&255), %c[n]-1-" #i ", %c[ec]\n\t"                    \
-    ".endif\n\t"                                                                            \
-    ".endif\n\t"
-#endif
-
 // horner() out of line, for the rare arguments that horner_registers()
 // leaves: it keeps the checked evaluation out of the functions' code.
 template<auto const& table>
@@ -925,43 +614,10 @@ template<auto const& table>
     static_assert(plan.valid);
     if (uint32_t(z.exponent - plan.lowest) > uint32_t(plan.highest - plan.lowest)) [[unlikely]]
         return horner_out_of_line<table>(z.mantissa, z.exponent);
-#if defined(__i386__)
+#if ZUB_X86_64
     uint32_t mantissa;
     int exponent;
-    // The rare cases leave the sequence with the mantissa 0, which no
-    // result has. (Not asm goto: the compiler has been seen to lose the
-    // outputs of one where it duplicates the code around it.)
-    asm(ZUB_POLYNOMIAL_MACROS
-        "movl %[m0], %%eax\n\t"
-        "mull %[z]\n\t"
-        "zub_product (%c[s0]&255)\n\t"
-        ZUB_POLYNOMIAL_STEP(1)
-        ZUB_POLYNOMIAL_STEP(2)
-        ZUB_POLYNOMIAL_STEP(3)
-        ZUB_POLYNOMIAL_STEP(4)
-        ZUB_POLYNOMIAL_STEP(5)
-        ZUB_POLYNOMIAL_STEP(6)
-        ZUB_POLYNOMIAL_STEP(7)
-        ".purgem zub_product\n\t"
-        ".purgem zub_half\n\t"
-        ".purgem zub_next\n\t"
-        ".purgem zub_difference\n\t"
-        ".purgem zub_sum\n\t"
-        ".subsection 1\n"
-        ".Lzub_slow%=:\n\t"
-        "xorl %%eax, %%eax\n\t"
-        "jmp .Lzub_done%=\n\t"
-        ".previous\n"
-        ".Lzub_done%=:"
-        : "=&a"(mantissa), "=&c"(exponent)
-        : [z] "rm"(z.mantissa), [b] "r"(127 - z.exponent), [n] "i"(plan.size), [alternating] "i"(plan.alternating),
-        [ec] "i"(plan.last_exponent), [m0] "i"(plan.mantissa[0]), [m1] "i"(plan.mantissa[1]),
-        [m2] "i"(plan.mantissa[2]), [m3] "i"(plan.mantissa[3]), [m4] "i"(plan.mantissa[4]),
-        [m5] "i"(plan.mantissa[5]), [m6] "i"(plan.mantissa[6]), [m7] "i"(plan.mantissa[7]), [s0] "i"(plan.step[0]),
-        [s1] "i"(plan.step[1]), [s2] "i"(plan.step[2]), [s3] "i"(plan.step[3]), [s4] "i"(plan.step[4]),
-        [s5] "i"(plan.step[5]), [s6] "i"(plan.step[6]), [s7] "i"(plan.step[7])
-        : "edx", "ebx", "edi", "cc");
-    if (mantissa == 0) [[unlikely]]
+    if (!processor::polynomial_sequence<plan>(z.mantissa, 127 - z.exponent, mantissa, exponent)) [[unlikely]]
         return horner_out_of_line<table>(z.mantissa, z.exponent);
     return { mantissa, exponent, table[plan.size - 1].sign };
 #else
@@ -1012,6 +668,20 @@ inline int compare(Packed a, Packed b)
     uint32_t ae = exponent_of(a), be = exponent_of(b);
     bool a_larger = ae != be ? ae > be : (am << 1) > (bm << 1);
     return a_larger != a_negative ? 1 : -1;
+}
+
+// compare() in register form, where an operand of either form is compared
+// without being packed as a real first.
+inline constexpr int compare(Unpacked a, Unpacked b)
+{
+    if (a.sign != b.sign)
+        return a.sign ? -1 : 1;
+    if (a.exponent == b.exponent && a.mantissa == b.mantissa)
+        return 0;
+    // Same sign: exponent, then mantissa; ZERO has the smallest exponent.
+    // Negative values compare the other way round.
+    bool a_larger = a.exponent != b.exponent ? a.exponent > b.exponent : a.mantissa > b.mantissa;
+    return a_larger != (a.sign != 0) ? 1 : -1;
 }
 
 }

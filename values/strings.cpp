@@ -31,12 +31,16 @@ void assign_string(uint8_t* descriptor, StringRef s)
     uint32_t capacity = descriptor[5];
     uint32_t length = s.length;
     if (length <= capacity) [[likely]] {
+        // The old characters lie in the heap unless the descriptor was
+        // written by the program.
+        if (length != 0 && !committed_range().holds(address, length)) [[unlikely]]
+            raise_address_out_of_range();
         std::memmove(machine_pointer(address), s.text, length);
         descriptor[4] = uint8_t(length);
         return;
     }
     uint32_t new_capacity = length + 7 > MAX_STRING ? MAX_STRING : length + 7;
-    uint32_t free = vb_word(vb::FREE);
+    uint32_t free = checked_free_pointer();
     // The topmost block of the heap grows where it is; any other is
     // abandoned for a new block at the free pointer.
     uint32_t start = address + capacity == free ? address : free;
@@ -67,6 +71,7 @@ void write_string_at(uint8_t* address, StringRef s)
     if (!memory_accessible(address, s.length + 1, true)) [[unlikely]]
         raise(Error::AddressOutOfRange);
     note_text_write(address);
+    note_program_write(address, s.length + 1);
     std::memmove(address, s.text, s.length);
     address[s.length] = 13;
 }

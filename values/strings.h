@@ -33,12 +33,15 @@ inline bool in_accumulator(StringRef s)
 // it); the result is [s] itself when it is already there.
 StringRef to_accumulator(StringRef s);
 
-// Returns the string a descriptor at [descriptor] describes.
+// Returns the string a descriptor at [descriptor] describes. The
+// descriptor lies in memory a program can write: characters that cannot be
+// read raise "Address out of range".
 inline StringRef descriptor_string(uint8_t const* descriptor)
 {
     uint32_t address;
     std::memcpy(&address, descriptor, 4);
-    return StringRef { reinterpret_cast<uint8_t const*>(uintptr_t(address)), descriptor[4] };
+    uint8_t length = descriptor[4];
+    return StringRef { followed_pointer(address, length), length };
 }
 
 // Stores [s] into the string variable whose descriptor is at [descriptor]:

@@ -129,22 +129,37 @@ struct Walk {
     bool array;
 };
 
+// The most bytes an entry may take after its link: the longest name a line
+// can hold, its 0 byte and the largest value (a string descriptor).
+constexpr uint32_t ENTRY_REACH = 256 + 1 + 6;
+
 // Walks the list [head] for the name at [p] (its first character already
-// chose the list).
+// chose the list). The lists live in memory a program can write, so every
+// link is checked before it is followed: it must address readable memory
+// in the heap (or the variable block) and lie above the entry holding it,
+// as every link the engine makes does (entries are appended at the free
+// pointer, which only grows until the CLEAR operation empties the lists),
+// so a damaged list cannot loop.
 Walk walk_list(uint8_t* head, uint8_t const* p)
 {
     uint8_t const* t = p + 1;
     uint8_t* link = head;
+    uint8_t const* previous = nullptr;
     for (;;) {
         uint32_t next = load32(link);
         if (next == 0)
             return Walk { nullptr, link, 0, 0, false };
-        uint8_t* entry = address_of(next);
+        uint8_t* entry = followed_pointer(next, 5);
+        if (entry <= previous || !list_entry_place(entry)) [[unlikely]]
+            raise_address_out_of_range();
+        previous = entry;
         uint8_t const* tail = entry + 4;
+        // The name and value bytes that may be read.
+        uint32_t room = readable_extent(tail, ENTRY_REACH);
         uint32_t i = 0;
-        while (tail[i] != 0 && tail[i] == t[i])
+        while (i < room && tail[i] != 0 && tail[i] == t[i])
             ++i;
-        if (tail[i] == 0) {
+        if (i < room && tail[i] == 0) {
             // The stored name ended where the text goes on: the text's name
             // must end here too, unless the stored name ended with "(".
             uint8_t last = i ? tail[i - 1] : p[0];
@@ -155,6 +170,9 @@ Walk walk_list(uint8_t* head, uint8_t const* p)
                 bool array = last == '(';
                 uint8_t type = array ? (i >= 2 ? tail[i - 2] : p[0]) : last;
                 uint8_t kind = type == '$' ? lvalue_kind::STRING : type == '%' ? lvalue_kind::INTEGER : lvalue_kind::NUMBER;
+                uint32_t value_size = array || kind == lvalue_kind::INTEGER ? 4 : kind == lvalue_kind::NUMBER ? 5 : 6;
+                if (room - (i + 1) < value_size) [[unlikely]]
+                    raise_address_out_of_range();
                 return Walk { entry + 4 + i + 1, link, uint8_t(i + 1), kind, array };
             }
         }
@@ -183,10 +201,13 @@ uint8_t* subscripted_element(uint8_t* value, uint8_t kind, uint8_t const*& p)
     uint32_t address = load32(value);
     if (address == 0) [[unlikely]]
         raise(Error::BadUseOfArray);
-    uint8_t* descriptor = address_of(address);
+    // The descriptor and its sizes lie in the heap, where a program can
+    // write: the element is checked before it is used.
+    uint8_t* descriptor = followed_pointer(address, 1);
     uint32_t dimensions = descriptor[0];
     if (dimensions == 0) [[unlikely]]
         raise(Error::BadUseOfArray);
+    followed_pointer(address, 1 + 4 * dimensions);
     uint8_t const* sizes = descriptor + 1;
     uint32_t index = 0;
     for (uint32_t d = 0;; ++d) {
@@ -213,7 +234,10 @@ uint8_t* subscripted_element(uint8_t* value, uint8_t kind, uint8_t const*& p)
     if (*p != ')') [[unlikely]]
         raise(Error::MissingBracket);
     ++p;
-    return descriptor + 1 + 4 * dimensions + index * element_size(kind);
+    uint64_t offset = 1 + 4 * dimensions + uint64_t(index) * element_size(kind);
+    if (offset >= RESERVED_SIZE) [[unlikely]]
+        raise_address_out_of_range();
+    return followed_pointer(address + uint32_t(offset), element_size(kind));
 }
 
 // Applies subscripts after an array name; [p] is after the "(" and [value]
@@ -222,15 +246,20 @@ uint8_t* subscripted_element(uint8_t* value, uint8_t kind, uint8_t const*& p)
 // by a remembered integer is served at once.
 inline uint8_t* element_address(uint8_t* value, uint8_t kind, uint8_t const*& p)
 {
-    uint32_t address = load32(value);
-    if (address != 0) [[likely]] {
-        uint8_t* descriptor = address_of(address);
-        uint8_t const* q = p;
-        uint32_t low, high;
-        if (descriptor[0] == 1 && read_remembered_parts(q, low, high) && high == 0 && *q == ')'
-            && low < load32(descriptor + 1)) [[likely]] {
-            p = q + 1;
-            return descriptor + 5 + low * element_size(kind);
+    // The descriptor lies in the heap, where a program can write: its
+    // header and the element must lie in the committed memory (one test
+    // covers both), else the general path checks and reports.
+    uint8_t const* q = p;
+    uint32_t low, high;
+    if (read_remembered_parts(q, low, high) && high == 0 && *q == ')') [[likely]] {
+        uint32_t address = load32(value);
+        uint32_t size = element_size(kind);
+        if (committed_range().holds(address, 5 + uint64_t(low + 1) * size)) [[likely]] {
+            uint8_t* descriptor = host_pointer(address);
+            if (descriptor[0] == 1 && low < load32(descriptor + 1)) [[likely]] {
+                p = q + 1;
+                return descriptor + 5 + low * size;
+            }
         }
     }
     return subscripted_element(value, kind, p);
@@ -348,7 +377,7 @@ uint8_t* create_entry(uint8_t const*& p, uint8_t* link, uint8_t& kind, bool& arr
     }
     uint32_t tail = uint32_t(q - (start + 1));
     uint32_t size = 4 + tail + 1 + value_size;
-    uint32_t free = vb_word(vb::FREE);
+    uint32_t free = checked_free_pointer();
     uint32_t end = free + size;
     if (end + 1024 >= g_stack_pointer || end + 1024 < free) [[unlikely]]
         raise(Error::NoRoom);
@@ -371,6 +400,20 @@ bool is_name_character(uint8_t c)
     return name_char(c);
 }
 
+namespace {
+
+// An indirection outside the committed interpreter memory.
+[[gnu::noinline]] uint8_t* checked_indirection(uint8_t* p, uint32_t size, bool write)
+{
+    if (!memory_accessible(p, size, write)) [[unlikely]]
+        raise(Error::AddressOutOfRange);
+    if (write)
+        note_program_write(p, size);
+    return p;
+}
+
+}
+
 uint8_t* indirection_address(uint32_t address, uint32_t size, bool write)
 {
     if (address < vb::SIZE) {
@@ -383,11 +426,13 @@ uint8_t* indirection_address(uint32_t address, uint32_t size, bool write)
     uint8_t* p = host_pointer(address);
     uint32_t base = g_memory.base;
     uint32_t top = g_memory.committed_top.load(std::memory_order_relaxed);
-    if (address - base < top - base && size <= top - address) [[likely]]
+    if (address - base < top - base && size <= top - address) [[likely]] {
+        // A write is noted for the emulated processor's translations.
+        if (write && !write_already_noted(p, size)) [[unlikely]]
+            return note_program_write_slow(p, size);
         return p;
-    if (!memory_accessible(p, size, write)) [[unlikely]]
-        raise(Error::AddressOutOfRange);
-    return p;
+    }
+    return checked_indirection(p, size, write);
 }
 
 std::optional<Lvalue> lookup_variable(uint8_t const*& p, Access access)
@@ -629,9 +674,19 @@ uint8_t* array_descriptor(Lvalue lv)
     uint32_t address = load32(lv.address);
     if (address == 0)
         raise(Error::BadUseOfArray);
-    uint8_t* descriptor = address_of(address);
-    if (descriptor[0] == 0)
+    uint8_t* descriptor = followed_pointer(address, 1);
+    uint32_t dimensions = descriptor[0];
+    if (dimensions == 0)
         raise(Error::BadUseOfArray);
+    // Whole-array operations walk every element: all of them must be
+    // readable, however the sizes were written.
+    followed_pointer(address, 1 + 4 * dimensions);
+    uint64_t count = 1;
+    for (uint32_t d = 0; d < dimensions && count <= RESERVED_SIZE; ++d)
+        count *= load32(descriptor + 1 + 4 * d);
+    uint64_t bytes = 1 + 4 * dimensions + count * element_size(lv.kind);
+    if (bytes > RESERVED_SIZE || readable_extent(descriptor, uint32_t(bytes)) != bytes)
+        raise_address_out_of_range();
     return descriptor;
 }
 
@@ -692,7 +747,11 @@ void remember_static(uint8_t const* p)
 
 void clear_variables()
 {
+    // TOP, which becomes the free pointer, may have been written by the
+    // program: it must lie in the committed memory above the workspace.
     uint32_t top = vb_word(vb::TOP);
+    if (top - (g_memory.base + WORKSPACE_SIZE) >= g_memory.committed_top - (g_memory.base + WORKSPACE_SIZE))
+        raise_address_out_of_range();
     set_vb_word(vb::LOMEM, top);
     set_vb_word(vb::FREE, top);
     std::memset(g_variable_block + vb::LIST_HEADS, 0, 54 * 4 + 8);

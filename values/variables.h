@@ -112,6 +112,8 @@ struct TextSlot {
 static_assert(sizeof(TextSlot) == 16);
 
 constexpr uint16_t STRING_TAG = 0x100;
+// The longest string's characters.
+constexpr uint32_t MAX_STRING_BYTES = 255;
 constexpr uint16_t NOT_FACTOR = 0x200;
 
 constexpr uint32_t TEXT_SLOTS = 2048;
@@ -137,11 +139,22 @@ inline TextSlot& text_slot(uint8_t const* p)
         return false;
     uint8_t const* value = slot.value;
     uint32_t h = (value[4] & slot.mask) | slot.tag;
-    if (h >= NOT_FACTOR) [[unlikely]]
-        return false;
+    uint32_t l;
+    std::memcpy(&l, value, 4);
+    if (h >= STRING_TAG) [[unlikely]] {
+        // A string variable's descriptor lies in the heap, where a program
+        // can write: characters that may lie outside the committed memory
+        // are left to the general path, which checks and reports. Only the
+        // address is tested: a string variable's characters lie in the
+        // heap, more than 1024 bytes below the committed top; a constant
+        // that close to the top (in a library) merely takes the general
+        // path, as an empty string, whose address may be 0, does.
+        if (h >= NOT_FACTOR || l - g_memory.base > g_memory.committed_top.load(std::memory_order_relaxed) - g_memory.base - MAX_STRING_BYTES)
+            return false;
+    }
     if (room)
         check_room();
-    std::memcpy(&low, value, 4);
+    low = l;
     high = h;
     p = t + slot.length;
     return true;
@@ -159,7 +172,7 @@ inline TextSlot& text_slot(uint8_t const* p)
 
 // True when the text at [p] is a remembered array name, which read_variable
 // serves without a lookup.
-inline bool remembered_array(uint8_t const* p)
+[[gnu::always_inline]] inline bool remembered_array(uint8_t const* p)
 {
     TextSlot const& slot = text_slot(p);
     return slot.key == p && (slot.kind & lvalue_kind::WHOLE_ARRAY) != 0;
@@ -185,25 +198,28 @@ inline uint32_t descriptor_size(uint8_t const* descriptor)
         || (slot_kind != (lvalue_kind::INTEGER | lvalue_kind::WHOLE_ARRAY)
             && slot_kind != (lvalue_kind::NUMBER | lvalue_kind::WHOLE_ARRAY)))
         return nullptr;
-    // The descriptor lies in the heap; 0 (not dimensioned) and the variable
-    // block are left to the general path.
-    uint32_t address;
-    std::memcpy(&address, slot.value, 4);
-    if (address < vb::SIZE)
-        return nullptr;
-    uint8_t* descriptor = host_pointer(address);
-    if (descriptor[0] != 1)
-        return nullptr;
     uint8_t const* q = p + slot.length;
     uint32_t low, high;
-    if (!read_remembered_parts(q, low, high) || (high | (uint32_t(*q) ^ ')')) != 0 || low >= descriptor_size(descriptor))
+    if (!read_remembered_parts(q, low, high) || (high | (uint32_t(*q) ^ ')')) != 0)
         return nullptr;
     if (q[1] == '?' || q[1] == '!')
         return nullptr;
+    // The descriptor lies in the heap, where a program can write: its
+    // header and the element must lie in the committed memory, which one
+    // test covers. 0 (not dimensioned), the variable block and anything
+    // else are left to the general path, which checks and reports. The
+    // element sizes are the kinds: 4 and 5.
+    uint32_t address;
+    std::memcpy(&address, slot.value, 4);
+    uint32_t size = slot_kind & ~lvalue_kind::WHOLE_ARRAY;
+    if (!committed_range().holds(address, 5 + uint64_t(low + 1) * size))
+        return nullptr;
+    uint8_t* descriptor = host_pointer(address);
+    if (descriptor[0] != 1 || low >= descriptor_size(descriptor))
+        return nullptr;
     p = q + 1;
-    // The element sizes are the kinds: 4 and 5.
-    kind = uint8_t(slot_kind & ~lvalue_kind::WHOLE_ARRAY);
-    return descriptor + 5 + low * kind;
+    kind = uint8_t(size);
+    return descriptor + 5 + low * size;
 }
 
 // remembered_element read as a factor.

@@ -38,12 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     // by number has that number.
     uint8_t const* line = padded.data();
     while (!is_end_marker(line)) {
-        uint8_t const* found = find_line(padded.data(), line_number(line));
+        uint8_t const* found = find_line(padded.data(), padded.data() + padded.size(), line_number(line));
         if (found && line_number(found) != line_number(line))
             std::abort();
         line = next_line(line);
     }
-    if (line + 3 != top || find_line(padded.data(), 65535) == line)
+    if (line + 3 != top || find_line(padded.data(), padded.data() + padded.size(), 65535) == line)
         std::abort();
     std::string text = list_program(padded.data(), size & 1);
     (void)text;

@@ -1,7 +1,8 @@
-// The assembler's CALL with a string: the name goes to the resolver that
-// the system module installs, and the call is made to the address it gives.
-// Without one, or when it knows no such name, the error is "No such system
-// call". The programs cannot show this until the system calls exist.
+// The assembler's CALL with a string: the call goes to the address the
+// system calls give for the name, relative to the instruction's own, so
+// the bytes depend on where the engine's entries lie and only a test that
+// can ask for that address checks them. An unknown name is "No such system
+// call".
 
 #include "tests/unit/check.h"
 
@@ -12,6 +13,7 @@
 #include "host/keyboard.h"
 #include "host/window.h"
 #include "program/tokeniser.h"
+#include "system/syscalls.h"
 #include "values/variables.h"
 
 #include <cstring>
@@ -74,38 +76,26 @@ int assemble(std::string const& source)
     return -1;
 }
 
-std::string s_asked;
-
-bool known_names(StringRef name, uint32_t& address)
-{
-    s_asked.assign(reinterpret_cast<char const*>(name.text), name.length);
-    if (s_asked != "Sleep")
-        return false;
-    address = uint32_t(uintptr_t(s_code)) + 0x100;
-    return true;
-}
-
 }
 
 TEST(call_with_a_name_calls_the_resolved_address)
 {
     fresh_memory();
-    set_system_call_resolver(known_names);
+    uint8_t const name[] = "Sleep";
+    uint32_t target = resolve_system_call(StringRef { name, 5 });
+    CHECK(target != 0);
     CHECK_EQ(assemble("OPT 2:CALL \"Sleep\":]"), -1);
-    CHECK_EQ(s_asked, std::string("Sleep"));
-    uint8_t const expected[5] = { 0xE8, 0xFB, 0x00, 0x00, 0x00 };
+    uint32_t displacement = target - (uint32_t(uintptr_t(s_code)) + 5);
+    uint8_t expected[5] = { 0xE8 };
+    std::memcpy(expected + 1, &displacement, 4);
     CHECK(std::memcmp(s_code, expected, 5) == 0);
     CHECK_EQ(vb_word(vb::STATIC_A + 4 * ('P' - 'A')), uint32_t(uintptr_t(s_code)) + 5);
-    set_system_call_resolver(nullptr);
 }
 
 TEST(unknown_names_are_no_system_call)
 {
     fresh_memory();
-    set_system_call_resolver(known_names);
-    CHECK_EQ(assemble("OPT 2:CALL \"NoSuchName\":]"), 51);
-    set_system_call_resolver(nullptr);
-    CHECK_EQ(assemble("OPT 2:CALL \"Sleep\":]"), 51);
+    CHECK_EQ(assemble("OPT 2:CALL \"NoFunctionHasThisName\":]"), 51);
     CHECK_EQ(assemble("OPT 2:JMP \"Sleep\":]"), 6);
 }
 

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "tests/unit/check.h"
 #include "values/number.h"
+#include "values/processor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -242,6 +243,10 @@ TEST(comparison)
         { real(0x7FFFFFFF, 0x80), real(0x00000000, 0x81), -1 },
         { I(2147483647), real(0, 0x9F), -1 },
         { D(2147483647), I(2147483647), 0 },
+        { I(INT32_MIN), D(-2147483648.0), 0 },
+        { I(-3), D(-2.5), -1 },
+        { I(-2), D(-2.5), 1 },
+        { I(0), real(0x80000000, 0x01), 1 },
     };
     for (auto const& c : cases) {
         int order = compare(c.a, c.b);
@@ -250,6 +255,113 @@ TEST(comparison)
         CHECK_EQ((reverse > 0) - (reverse < 0), -c.order);
         CHECK_EQ(numbers_equal(c.a, c.b), c.order == 0);
     }
+}
+
+// The processor-specific fragments, on their edge cases: the same table
+// holds for the x86-64 and the portable versions (number_test_portable).
+TEST(processor_fragments)
+{
+    struct Rounding {
+        uint32_t mantissa, guard, rounded;
+        bool carried;
+    };
+    Rounding const roundings[] = {
+        { 0x80000000, 0x00000000, 0x80000000, false },
+        { 0x80000000, 0x7FFFFFFF, 0x80000000, false },
+        { 0x80000000, 0x80000000, 0x80000001, false },
+        { 0x80000001, 0x80000000, 0x80000001, false },
+        { 0x80000000, 0x80000001, 0x80000001, false },
+        { 0x80000001, 0xFFFFFFFF, 0x80000002, false },
+        { 0xFFFFFFFE, 0x80000000, 0xFFFFFFFF, false },
+        { 0xFFFFFFFF, 0x80000000, 0xFFFFFFFF, false },
+        { 0xFFFFFFFF, 0x80000001, 0x00000000, true },
+    };
+    for (auto const& r : roundings) {
+        bool carried = !r.carried;
+        CHECK_EQ(processor::rounded_mantissa(r.mantissa, r.guard, carried), r.rounded);
+        CHECK_EQ(carried, r.carried);
+    }
+
+    struct Subtraction {
+        uint32_t large, small, guard, high, low;
+    };
+    Subtraction const subtractions[] = {
+        { 0x80000000, 0x00000001, 0x00000000, 0x7FFFFFFF, 0x00000000 },
+        { 0x80000000, 0x00000001, 0x00000001, 0x7FFFFFFE, 0xFFFFFFFF },
+        { 0xC0000000, 0x40000000, 0x80000000, 0x7FFFFFFF, 0x80000000 },
+        { 0x80000000, 0x7FFFFFFF, 0xFFFFFFFF, 0x00000000, 0x00000001 },
+    };
+    for (auto const& s : subtractions) {
+        uint32_t high = 0, low = 0;
+        processor::subtract_aligned(s.large, s.small, s.guard, high, low);
+        CHECK_EQ(high, s.high);
+        CHECK_EQ(low, s.low);
+    }
+
+    // Products at exponent 130 before the doubling: top bit set or not,
+    // below, above and exactly at half, and a rounding that carries.
+    struct Product {
+        uint32_t a, b, mantissa;
+        int exponent;
+    };
+    Product const products[] = {
+        { 0x80000000, 0x80000000, 0x80000000, 129 },
+        { 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFE, 130 },
+        { 0xFFFFFFFF, 0x80000001, 0x80000000, 130 },
+        { 0x80000001, 0x80000001, 0x80000002, 129 },
+        { 0xC90FDAA2, 0xA2F9836E, 0xFFFFFFFF, 129 },
+        { 0xC0000000, 0xAAAAAAAE, 0x80000003, 130 },
+        { 0xF0000001, 0x90000001, 0x87000002, 130 },
+        { 0xC0000000, 0xAAAAAAA7, 0xFFFFFFFB, 129 },
+        { 0xB5052252, 0xB504C416, 0x80000000, 130 },
+    };
+    for (auto const& p : products) {
+        int exponent = 130;
+        CHECK_EQ(processor::product_in_range(p.a, p.b, exponent), p.mantissa);
+        CHECK_EQ(exponent, p.exponent);
+    }
+
+    struct Division {
+        uint32_t high, low, divisor, quotient, remainder;
+    };
+    Division const divisions[] = {
+        { 0x00000000, 0x0000000A, 0x00000003, 0x00000003, 0x00000001 },
+        { 0x7FFFFFFF, 0xFFFFFFFF, 0x80000000, 0xFFFFFFFF, 0x7FFFFFFF },
+        { 0x00000001, 0x00000000, 0x00000002, 0x80000000, 0x00000000 },
+        { 0xFFFFFFFE, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFE },
+        { 0xB504F333, 0x80000000, 0xC90FDAA2, 0xE67B214D, 0x63365B46 },
+    };
+    for (auto const& d : divisions) {
+        uint32_t remainder = 0;
+        CHECK_EQ(processor::divide_wide(d.high, d.low, d.divisor, remainder), d.quotient);
+        CHECK_EQ(remainder, d.remainder);
+    }
+
+    // The nearest integer, less 2^31, or none within 2^-20 of a half, at
+    // the ends of the range and just beyond it.
+    struct Nearest {
+        double d;
+        bool found;
+        uint32_t nearest;
+    };
+    Nearest const nearests[] = {
+        { 2147483648.0, true, 0 },
+        { 2147483648.5, false, 0 },
+        { 2147483648.5 + 0x1p-21, false, 0 },
+        { 2147483648.5 + 0x1p-19, true, 1 },
+        { 3000000000.0, true, 852516352 },
+        { 4294967295.0, true, 0x7FFFFFFF },
+        { 4294967295.5, false, 0 },
+    };
+    for (auto const& n : nearests) {
+        uint32_t nearest = 12345;
+        bool found = processor::nearest_integer(n.d, nearest);
+        CHECK_EQ(found, n.found);
+        if (n.found)
+            CHECK_EQ(nearest, n.nearest);
+    }
+    for (double d : { 0.0, 1.0, 2.0, 4294967296.0, 9223372036854775808.0, 3.0e9 })
+        CHECK_EQ(processor::square_root(d), std::sqrt(d));
 }
 
 TEST(power_of_ten_table)

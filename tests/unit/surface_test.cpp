@@ -540,4 +540,32 @@ TEST(nearest_palette_entry)
     reset_palette();
 }
 
+TEST(stretching_repeats_source_pixels)
+{
+    Surface source, s;
+    CHECK(source.create(4, 10));
+    CHECK(s.create(8, 20));
+    paint_pattern(source);
+    // Ten rows onto twenty: every source row twice, every column twice.
+    s.stretch_rect(source, { 0, 0, 4, 10 }, { 0, 0, 8, 20 });
+    bool doubled = true;
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            doubled = doubled && s.row(y)[x] == pattern(x / 2, y / 2);
+    CHECK(doubled);
+    // The bottom half of the source onto a smaller area; source rows
+    // beyond the source leave the destination alone.
+    s.fill_rect(s.bounds(), WHITE);
+    s.stretch_rect(source, { 0, 5, 4, 15 }, { 0, 0, 4, 10 });
+    CHECK_EQ(s.row(0)[1], pattern(1, 5));
+    CHECK_EQ(s.row(4)[3], pattern(3, 9));
+    CHECK_EQ(s.row(5)[0], WHITE);
+    // Clipped to the clip rectangle.
+    s.fill_rect(s.bounds(), WHITE);
+    s.set_clip({ 0, 0, 2, 2 });
+    s.stretch_rect(source, { 0, 0, 4, 10 }, { 0, 0, 8, 20 });
+    CHECK_EQ(s.row(1)[1], pattern(0, 0));
+    CHECK_EQ(s.row(2)[2], WHITE);
+}
+
 ZUB_TEST_MAIN

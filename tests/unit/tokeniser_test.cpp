@@ -251,6 +251,17 @@ TEST(listing)
                                                        "20 *CAT \xF1\n"));
 }
 
+TEST(bounded_listing_stops_at_the_end)
+{
+    // The image cut after its first line: the second line and the end
+    // marker lie beyond the end and are not read.
+    SourceResult r = tokenise_source("10 END\n20 END\n", false);
+    CHECK(r.ok);
+    uint8_t const* image = r.image.data();
+    CHECK_EQ(list_program(image, image + image[0], false), std::string("10 END \n"));
+    CHECK_EQ(list_program(image, image + r.image.size(), false), std::string("10 END \n20 END \n"));
+}
+
 TEST(listing_round_trip)
 {
     struct {

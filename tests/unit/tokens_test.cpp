@@ -114,15 +114,34 @@ TEST(find_line)
 {
     std::vector<uint8_t> image = image_of({ 0, 100, 0, 200, 300 });
     uint8_t const* start = image.data();
-    CHECK(find_line(start, 100) == start + 5);
-    CHECK(find_line(start, 200) == start + 15);
-    CHECK(find_line(start, 150) == nullptr);
-    CHECK(find_line(start, 300) == start + 20);
-    CHECK(find_line(start, 301) == nullptr);
+    uint8_t const* end = start + image.size();
+    CHECK(find_line(start, end, 100) == start + 5);
+    CHECK(find_line(start, end, 200) == start + 15);
+    CHECK(find_line(start, end, 150) == nullptr);
+    CHECK(find_line(start, end, 300) == start + 20);
+    CHECK(find_line(start, end, 301) == nullptr);
     // The end marker reads as line 65535 but is no line.
-    CHECK(find_line(start, 65535) == nullptr);
-    CHECK(line_number(find_line(start, 300)) == 300);
+    CHECK(find_line(start, end, 65535) == nullptr);
+    CHECK(line_number(find_line(start, end, 300)) == 300);
     CHECK(is_end_marker(next_line(start + 20)));
+}
+
+TEST(find_line_stops_at_the_end_of_readable_memory)
+{
+    // Lines of 1-bytes and no end marker: the walk stops where the memory
+    // does, and a line cut by the end is not found.
+    std::vector<uint8_t> noise(250, 1);
+    CHECK(find_line(noise.data(), noise.data() + noise.size(), 65535) == nullptr);
+    std::vector<uint8_t> image = image_of({ 100, 200 });
+    uint8_t const* start = image.data();
+    CHECK(find_line(start, start + 5, 100) == start);
+    CHECK(find_line(start, start + 6, 200) == nullptr);
+    CHECK(find_line(start, start + 4, 100) == nullptr);
+    // An end marker needs only its three bytes.
+    uint8_t const* marker = start + 10;
+    CHECK(line_fits(marker, marker + 3));
+    CHECK(!line_fits(marker, marker + 2));
+    CHECK(!line_fits(start, start + 3));
 }
 
 TEST(lister)

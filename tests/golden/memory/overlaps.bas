@@ -1,0 +1,14 @@
+5 PRINT "before"
+10 REM PAGE= and LOMEM= over the workspace, and LOMEM= over the running
+20 REM program, are refused; the heap where it was still works.
+30 ON ERROR PRINT ERL;": ";REPORT$:GOTO (ERL+10)
+40 LOMEM=PAGE-6144
+50 LOMEM=PAGE-1
+60 PAGE=PAGE-6144
+70 PAGE=PAGE-1
+80 LOMEM=PAGE
+90 LOMEM=TOP-1
+100 A$=STRING$(5,"x"):B$=A$:PRINT B$
+110 O%=LOMEM:LOMEM=TOP:PRINT LOMEM=O%
+120 P%=PAGE:PAGE=TOP:PRINT PAGE-P%=TOP-P%:PAGE=P%
+130 PRINT "after"
