@@ -1,5 +1,6 @@
 #include "engine/interpreter.h"
 
+#include "assembler/assembler.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "engine/control.h"
@@ -156,7 +157,7 @@ uint8_t const* start_event(uint8_t const* p)
 // A statement the engine does not offer yet.
 [[noreturn, gnu::cold]] void not_built()
 {
-    // FIXME: graphics, colours, MODE, sound, channels and the assembler
+    // FIXME: graphics, colours, MODE, sound and channels
     // come in later issues.
     raise(Error::SyntaxError);
 }
@@ -487,7 +488,7 @@ statement_start:
         uint8_t const* p = pc;
         return exec_function_result(p, fn_frame);
     }
-    case '[':
+    case '[': { Flow flow; ZUB_CALL(flow = assemble_block(p)) if (flow == Flow::Line) goto line_start; goto next_statement; }
     case 0:
         raise(Error::SyntaxError);
 

@@ -1,0 +1,37 @@
+10 REM Errors inside assembler blocks, each reported with its line
+20 DIM code% 100
+30 FOR case%=1 TO 16
+40   PROCcase(case%)
+50 NEXT
+60 PRINT "OPT after an error: ";(?419 DIV 16) AND 15
+70 [OPT 0:NOP
+80 ]
+90 PRINT "OPT after a block: ";(?419 DIV 16) AND 15
+100 P%=&100
+110 [NOP
+120 ]
+130 END
+200 DEF PROCcase(n%)
+210 ON ERROR LOCAL PRINT n%;" line ";ERL;": ";REPORT$:ENDPROC
+220 P%=code%
+230 ON n% GOTO 300,310,320,330,340,350,360,370,380,390,400,410,420,430,440,450
+300 [OPT 2:MOV EAX,[EBX+ECX*3]:]
+310 [OPT 2:FOO EAX:]
+320 [OPT 2:ESC:]
+330 [OPT 2:JE P%+200:]
+340 [OPT 2:MOV EAX,BX:]
+350 [OPT 2:ADD [EBX],1:]
+360 [OPT 0:.lab1 NOP:.lab1 NOP:]
+370 [OPT 2:JMP nowhere:]
+380 [OPT 2:.name$ NOP:]
+390 [OPT 2:.array(1) NOP:]
+400 [OPT 2:DB 1,2:]
+410 [OPT 2:MOV EAX,EBX ECX:]
+420 [OPT 2:CALL "NoFunctionHasThisName":]
+430 [OPT 2:DW "AB":]
+440 [OPT 2
+441 NOP
+442 DB 300
+443 ]
+450 [OPT 2:MOV EAX,[EBX+ESP]:]
+460 ENDPROC
