@@ -1,5 +1,5 @@
 REM The inline assembler: a routine that adds its two arguments, assembled
-REM into a block of memory in two passes, then its bytes printed.
+REM into a block of memory in two passes, its bytes printed, then run.
 DIM code% 64
 FOR pass%=0 TO 2 STEP 2
   P%=code%
@@ -17,3 +17,5 @@ FOR I%=code% TO P%-1
   PRINT RIGHT$("0"+STR$~?I%,2);" ";
 NEXT
 PRINT
+SYS code%, 20, 22 TO r%
+PRINT "add_two(20, 22) = ";r%
