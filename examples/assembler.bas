@@ -9,7 +9,7 @@ FOR pass%=0 TO 2 STEP 2
     ADD EAX,[ESP+8]     ; plus the second
     JMP finish          ; a label defined further on
   .finish
-    RET
+    RET 8               ; removing the two arguments, as SYS expects
   ]
 NEXT
 PRINT "The routine is ";P%-code%;" bytes long:"
