@@ -12,6 +12,7 @@
 #include "screen/printer.h"
 #include "screen/vdu.h"
 #include "system/bitmaps.h"
+#include "system/midi.h"
 
 #include <cerrno>
 #include <chrono>
@@ -200,12 +201,6 @@ void star_ignore(uint8_t const*)
 {
 }
 
-// FIXME: *PLAY comes with its subsystem.
-void star_not_built(uint8_t const*)
-{
-    raise(Error::BadCommand);
-}
-
 // The command table. ORDER: grouped by first letter in ascending order; the
 // order within a group decides abbreviations ("*D." is DIR) and overlaps
 // ("SPOOL " before SPOOLON before SPOOL).
@@ -238,7 +233,7 @@ void star_not_built(uint8_t const*)
     X("NOEGA", noega_command)              \
     X("OPT", star_output)                  \
     X("OUTPUT", star_output)               \
-    X("PLAY", star_not_built)              \
+    X("PLAY", play_command)                \
     X("PRINTERFONT", printer_font_command) \
     X("PRINTER", printer_command)          \
     X("QUIT", star_quit)                   \

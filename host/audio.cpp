@@ -1,6 +1,7 @@
 #include "host/audio.h"
 
 #include "core/host.h"
+#include "system/midi.h"
 #include "system/sound.h"
 
 #include <SDL.h>
@@ -45,12 +46,20 @@ std::thread s_timer;
 bool s_timer_stop = false;
 std::vector<uint8_t> s_samples;
 
+// The next buffer period of the output: the synthesiser's samples with the
+// MIDI file playing mixed in.
+void fill_output_buffer(uint8_t buffer[BUFFER_SAMPLES])
+{
+    fill_sound_buffer(buffer);
+    mix_midi(buffer, BUFFER_SAMPLES);
+}
+
 void SDLCALL device_callback(void*, Uint8* stream, int length)
 {
     // Runs on SDL's audio thread; nothing here throws.
     while (length > 0) {
         if (s_device_position == BUFFER_SAMPLES) {
-            fill_sound_buffer(s_device_buffer);
+            fill_output_buffer(s_device_buffer);
             s_device_position = 0;
         }
         uint32_t n = std::min(uint32_t(length), BUFFER_SAMPLES - s_device_position);
@@ -107,7 +116,7 @@ void run_timer()
             auto due = start + std::chrono::nanoseconds(n * BUFFER_SAMPLES * 1000000000ull / SAMPLE_RATE);
             if (s_timer_wake.wait_until(lock, due, [] { return s_timer_stop || !s_running.load(); }))
                 break;
-            fill_sound_buffer(buffer);
+            fill_output_buffer(buffer);
             if (s_output.load() == AudioOutput::File)
                 s_samples.insert(s_samples.end(), buffer, buffer + BUFFER_SAMPLES);
         }
@@ -215,6 +224,7 @@ bool finish_audio()
     }
     if (s_timer.joinable())
         s_timer.join();
+    release_midi();
     bool ok = true;
     if (s_output.load() == AudioOutput::File)
         ok = write_wave_file(s_file, s_samples.data(), s_samples.size());

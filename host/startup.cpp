@@ -92,7 +92,8 @@ void print_help()
         "\n"
         "The headless host is also used when ZUBRUN_HEADLESS=1 or when there is no\n"
         "display. ZUBRUN_NO_CACHE=1 runs without the engine's records of program\n"
-        "text (slower, the same results).");
+        "text (slower, the same results). ZUBRUN_SOUNDFONT names the soundfont\n"
+        "*PLAY plays MIDI files with.");
 }
 
 // Tokenises or reads [name] for the tools, reporting failures on standard

@@ -4,6 +4,7 @@
 #include "core/host.h"
 #include "core/memory.h"
 #include "program/tokens.h"
+#include "system/midi.h"
 #include "values/evaluator.h"
 
 #include <chrono>
@@ -371,6 +372,7 @@ void silence_all_sound()
             set_oscillator(k, 0);
         }
     }
+    stop_midi();
     request_sound_close();
 }
 

@@ -36,7 +36,8 @@ has() { # name, text, word
 
 # The run-time packages.
 depends="$(dpkg-deb -f "$deb" Depends)"
-for package in libsdl2-2.0-0 libfreetype6 libfontconfig1 libcairo2 libcups2 fonts-terminus-otb; do
+for package in libsdl2-2.0-0 libfreetype6 libfontconfig1 libcairo2 libcups2 libfluidsynth3 \
+               fonts-terminus-otb timgm6mb-soundfont; do
     has "depends on $package" "$depends" "$package"
 done
 check "package name" "zubrun" "$(dpkg-deb -f "$deb" Package)"

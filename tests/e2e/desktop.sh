@@ -82,7 +82,7 @@ check "the same options" "$help_options" "$page_options"
 help_env="$(grep -oE 'ZUBRUN_[A-Z_]+' "$work/help.txt" | sort -u | tr '\n' ' ')"
 page_env="$(sed -n '/^\.SH ENVIRONMENT/,/^\.SH /p' "$page" | grep -oE 'ZUBRUN_[A-Z_]+' | sort -u | tr '\n' ' ')"
 check "the same environment" "$help_env" "$page_env"
-check "environment found" "ZUBRUN_HEADLESS ZUBRUN_NO_CACHE " "$help_env"
+check "environment found" "ZUBRUN_HEADLESS ZUBRUN_NO_CACHE ZUBRUN_SOUNDFONT " "$help_env"
 
 # The version in the page's header is the engine's.
 version="$("$engine" --version)"
