@@ -5,6 +5,7 @@
 
 #include "core/memory.h"
 #include "host/audio.h"
+#include "host/clipboard.h"
 #include "host/events.h"
 #include "host/keyboard.h"
 #include "host/keymap.h"
@@ -241,7 +242,7 @@ void handle_event(SDL_Event const& event)
             close_box();
             break;
         case KeyAction::CopyScreenText:
-            // FIXME: copy the screen text to the clipboard.
+            copy_screen_text();
             break;
         case KeyAction::None:
             break;
