@@ -22,13 +22,6 @@ inline bool lower_case_option()
     return (g_variable_block[vb::OPTIONS] & OPTION_LOWER_CASE) != 0;
 }
 
-// The one place that answers for the functions this engine does not have
-// yet: they are not a valid factor.
-[[noreturn, gnu::cold]] Packed not_built(uint8_t const*&)
-{
-    raise(Error::SyntaxError);
-}
-
 void expect_close(uint8_t const*& p)
 {
     if (*p != ')')
@@ -374,8 +367,7 @@ Packed fn_sum(uint8_t const*& p)
 // The dispatch table: one line per token from 0x8D, in token order (the
 // first column names the keyword; TOP is the TO token). A function owned by
 // another part of the engine (files, screen, graphics, mouse, machine code)
-// replaces its not_built entry with its handler, declared in that part's
-// header.
+// has its handler declared in values/functions.h and defined by that part.
 #define ZUB_FUNCTION_TABLE(X)          \
     X("line number", fn_line_number)   \
     X("OPENIN", fn_openin)             \
