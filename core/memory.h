@@ -109,6 +109,19 @@ constexpr uint8_t ESCAPE = 0x80;
 constexpr uint32_t VARIABLE_PAGE_SIZE = 4096;
 alignas(VARIABLE_PAGE_SIZE) extern uint8_t g_variable_block[VARIABLE_PAGE_SIZE];
 
+// The 4-byte little-endian word at [p], which need not be aligned.
+inline uint32_t load32(uint8_t const* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void store32(uint8_t* p, uint32_t v)
+{
+    std::memcpy(p, &v, 4);
+}
+
 // Process-wide values of the interpreter memory, set at start-up.
 struct InterpreterMemory {
     uint32_t base = 0;

@@ -8,6 +8,7 @@
 #include "values/chains.h"
 #include "values/evaluator.h"
 #include "values/strings.h"
+#include "values/text_cache.h"
 #include "values/variables.h"
 
 #include <cstring>
@@ -183,26 +184,24 @@ namespace {
 // the line after the IF: the text does not change under a loop, so the
 // search is made once per IF until the text may have changed.
 struct BlockEnd {
-    uint8_t const* line;
+    uint8_t const* key; // the line after the IF
     uint8_t const* after;
     uint32_t generation;
 };
 
-constexpr uint32_t BLOCK_ENDS = 256;
-BlockEnd s_block_ends[BLOCK_ENDS];
+RecordTable<BlockEnd, 256, 2> s_block_ends;
 
 // Where a false multi-line IF goes on: after the ELSE or ENDIF that ends
 // its body, which starts at [line].
 uint8_t const* false_block_end(uint8_t const* line)
 {
-    BlockEnd& end = s_block_ends[(uintptr_t(line) >> 2) & (BLOCK_ENDS - 1)];
-    if (end.line == line && end.generation == g_text_generation) [[likely]]
-        return end.after;
+    if (BlockEnd const* end = s_block_ends.find(line)) [[likely]]
+        return end->after;
     uint8_t const* after = block_search(line, ELSE, ELSE, ENDIF, THEN);
     if (!after)
         raise(Error::MissingEndif);
-    if (is_remembered_text(line))
-        end = BlockEnd { line, after, g_text_generation };
+    if (BlockEnd* end = s_block_ends.claim(line))
+        end->after = after;
     return after;
 }
 
@@ -263,20 +262,7 @@ struct alignas(32) Condition {
 };
 static_assert(sizeof(Condition) == 32);
 
-constexpr uint32_t CONDITIONS = 512;
-Condition s_conditions[CONDITIONS];
-
-inline Condition& condition_record(uint8_t const* key)
-{
-    return s_conditions[uintptr_t(key) & (CONDITIONS - 1)];
-}
-
-inline uint32_t load32(uint8_t const* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
+RecordTable<Condition, 512> s_conditions;
 
 // The order of [a] and [b] as one bit: 1 when [a] is less, 2 when equal, 4
 // when greater. A relation holds for the bits of its characters: "<" 1, "="
@@ -350,12 +336,12 @@ void find_shape(Condition& c, uint8_t const* start, uint8_t const* end)
     }
     // A condition reaches its line's end within 255 bytes unless a program
     // has damaged its text; such a one is not remembered.
-    if (!is_remembered_text(start) || if_true - start > 255)
+    if (if_true - start > 255)
         return;
-    Condition& c = condition_record(start);
-    c = Condition {};
-    c.key = start;
-    c.generation = g_text_generation;
+    Condition* record = s_conditions.claim(start);
+    if (!record)
+        return;
+    Condition& c = *record;
     c.end = uint8_t(end - start);
     c.if_true = uint8_t(if_true - start);
     if (*end == THEN)
@@ -381,9 +367,9 @@ void find_shape(Condition& c, uint8_t const* start, uint8_t const* end)
     }
     uint8_t const* end = p;
     Flow flow = after_false_condition(p);
-    Condition& c = condition_record(start);
-    if (flow == Flow::Statement && c.key == start && c.generation == g_text_generation && start + c.end == end)
-        c.if_false = p;
+    Condition* c = s_conditions.find(start);
+    if (flow == Flow::Statement && c && start + c->end == end)
+        c->if_false = p;
     return flow;
 }
 
@@ -409,17 +395,17 @@ inline bool read_element_condition(Condition const& c, uint8_t const* start, boo
 [[gnu::noinline]] Flow exec_if_slow(uint8_t const*& p)
 {
     uint8_t const* start = p;
-    Condition const& c = condition_record(start);
+    Condition const& c = s_conditions.place(start);
     bool holds;
-    if (c.key == start && c.generation == g_text_generation && read_element_condition(c, start, holds)) {
+    if (s_conditions.good(c, start) && read_element_condition(c, start, holds)) {
         p = start + c.end;
     } else {
         holds = eval_recorded_integer(p) != 0;
         skip_spaces(p);
         // The evaluation may have run anything, this IF's record included.
-        if (c.key != start || c.generation != g_text_generation) [[unlikely]] {
+        if (!s_conditions.good(c, start)) [[unlikely]] {
             remember_condition(start, p);
-            if (c.key != start || c.generation != g_text_generation)
+            if (!s_conditions.good(c, start))
                 return continue_if(start, holds, p);
         } else if (p != start + c.end) [[unlikely]]
             return continue_if(start, holds, p);
@@ -552,9 +538,10 @@ Flow exec_on(uint8_t const*& p)
 
 Flow exec_if(uint8_t const*& p)
 {
-    Condition const& c = condition_record(p);
-    if (c.key != p || c.generation != g_text_generation || c.shape != Shape::Variable) [[unlikely]]
+    Condition const* record = s_conditions.find(p);
+    if (!record || record->shape != Shape::Variable) [[unlikely]]
         return exec_if_slow(p);
+    Condition const& c = *record;
     // The room check the condition's first factor would make.
     check_room();
     if (c.outcomes & order_bit(int32_t(load32(c.left)), int32_t(load32(c.right)))) {

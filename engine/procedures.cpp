@@ -46,18 +46,6 @@ inline bool name_char(uint8_t c)
     return s_name_chars.c[c];
 }
 
-inline uint32_t load32(uint8_t const* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-inline void store32(uint8_t* p, uint32_t v)
-{
-    std::memcpy(p, &v, 4);
-}
-
 inline uint8_t* machine_pointer(uint32_t address)
 {
     return reinterpret_cast<uint8_t*>(uintptr_t(address));
@@ -330,15 +318,6 @@ inline bool is_string_frame_kind(uint8_t kind)
 // merely slower.
 bool s_text_locals = false;
 
-// True when [address] lies in program or library text, as note_text_write
-// tells it.
-inline bool in_text(uint8_t const* address)
-{
-    uint32_t a = address_value(address);
-    uint32_t base = g_memory.base;
-    return a - base < vb_word(vb::TOP) - base || (a >= vb_word(vb::HIMEM) && a - base < RESERVED_SIZE);
-}
-
 // Saves the current value of [lv] in a LOCAL frame.
 inline void push_local(Lvalue lv)
 {
@@ -348,7 +327,7 @@ inline void push_local(Lvalue lv)
         push_local_string(lv);
         return;
     }
-    if (kind == lvalue_kind::INTEGER && !s_text_locals && in_text(address)) [[unlikely]]
+    if (kind == lvalue_kind::INTEGER && !s_text_locals && in_program_text(address)) [[unlikely]]
         s_text_locals = true;
     // An integer, a Number's mantissa or a whole array's descriptor
     // address; a byte.

@@ -20,18 +20,6 @@ constexpr uint8_t token(Token t)
     return uint8_t(t);
 }
 
-inline uint32_t load32(uint8_t const* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-inline void store32(uint8_t* p, uint32_t v)
-{
-    std::memcpy(p, &v, 4);
-}
-
 inline bool statement_end(uint8_t c)
 {
     return c == ':' || c == 13 || c == token(Token::Else);

@@ -2,7 +2,7 @@
 
 namespace zub {
 
-ChainRecord g_chain_records[CHAIN_RECORDS];
+RecordTable<ChainRecord, 512> g_chain_records;
 
 namespace {
 
@@ -65,15 +65,14 @@ Packed eval_unrecorded_packed(uint8_t const*& p)
 {
     uint8_t const* start = p;
     Packed v = eval_expression_packed(p);
-    ChainRecord& r = chain_record(start);
     // The evaluation may have run anything, an expression with this
     // record's key included.
-    if ((r.key != start || r.generation != g_text_generation) && is_remembered_text(start) && p - start <= 255) {
-        r.key = start;
-        r.generation = g_text_generation;
-        r.end = uint8_t(p - start);
-        r.steps = NOT_CHAIN;
-        find_chain(r, start, p);
+    if (p - start > 255 || g_chain_records.find(start))
+        return v;
+    if (ChainRecord* r = g_chain_records.claim(start)) {
+        r->end = uint8_t(p - start);
+        r->steps = NOT_CHAIN;
+        find_chain(*r, start, p);
     }
     return v;
 }

@@ -19,6 +19,7 @@
 
 #include "core/memory.h"
 #include "values/evaluator.h"
+#include "values/text_cache.h"
 #include "values/variables.h"
 
 #include <cstdint>
@@ -41,13 +42,7 @@ struct alignas(64) ChainRecord {
 };
 static_assert(sizeof(ChainRecord) == 64);
 
-constexpr uint32_t CHAIN_RECORDS = 512;
-extern ChainRecord g_chain_records[CHAIN_RECORDS];
-
-inline ChainRecord& chain_record(uint8_t const* key)
-{
-    return g_chain_records[uintptr_t(key) & (CHAIN_RECORDS - 1)];
-}
+extern RecordTable<ChainRecord, 512> g_chain_records;
 
 // Evaluates the expression at [p] as eval_expression_packed does, making
 // its record when it has none.
@@ -57,9 +52,10 @@ Packed eval_unrecorded_packed(uint8_t const*& p);
 // its record when it has one of a chain.
 [[gnu::always_inline]] inline Packed eval_recorded_packed(uint8_t const*& p)
 {
-    ChainRecord const& r = chain_record(p);
-    if (r.key != p || r.generation != g_text_generation) [[unlikely]]
+    ChainRecord const* record = g_chain_records.find(p);
+    if (!record) [[unlikely]]
         return eval_unrecorded_packed(p);
+    ChainRecord const& r = *record;
     if (r.steps == NOT_CHAIN)
         return eval_expression_packed(p);
     // The room check the first operand would make covers the others.

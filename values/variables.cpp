@@ -36,18 +36,6 @@ inline bool name_char(uint8_t c)
     return s_name_class.c[c] != 0;
 }
 
-inline uint32_t load32(uint8_t const* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-inline void store32(uint8_t* p, uint32_t v)
-{
-    std::memcpy(p, &v, 4);
-}
-
 // The link field that heads the list chosen by the first character [c] of a
 // name, or null when [c] cannot begin a name. "@" names use the fixed
 // system-variable list, whose first entry is at offset 824.
@@ -709,11 +697,8 @@ uint32_t array_element_count(uint8_t const* descriptor)
     return count;
 }
 
-uint32_t g_text_generation = 1;
-
-void invalidate_lookup_cache()
+void clear_text_slots()
 {
-    ++g_text_generation;
     std::memset(static_cast<void*>(g_text_slots), 0, sizeof g_text_slots);
 }
 

@@ -15,6 +15,7 @@
 
 #include "core/memory.h"
 #include "values/evaluator.h"
+#include "values/text_cache.h"
 
 #include <cstdint>
 #include <cstring>
@@ -62,27 +63,8 @@ inline bool is_string_kind(uint8_t kind)
     return (kind & 0x80) != 0;
 }
 
-// Forgets the remembered lookups of text positions. Called by the CLEAR
-// operation; also needed by anything that rewrites program text in memory
-// other than through indirection (file loads into the program area).
-void invalidate_lookup_cache();
-
-// Counts the calls of invalidate_lookup_cache (from 1): other caches of
-// facts about the program text keep the count they were made under.
-extern uint32_t g_text_generation;
-
-// Called before bytes at [address] are written through an lvalue: a write
-// into program or library text forgets the remembered lookups, whose names
-// and constants that text may have held. The program lies between base and
-// TOP (PAGE may be anywhere from base on), installed libraries at HIMEM and
-// above.
-inline void note_text_write(uint8_t const* address)
-{
-    uint32_t a = program_address(address);
-    uint32_t base = g_memory.base;
-    if (a - base < vb_word(vb::TOP) - base || (a >= vb_word(vb::HIMEM) && a - base < RESERVED_SIZE)) [[unlikely]]
-        invalidate_lookup_cache();
-}
+// Empties the text slots; invalidate_lookup_cache does it with the rest.
+void clear_text_slots();
 
 // Remembered text positions. A name that was looked up, or a constant that
 // was read, is remembered by the text address of its first character, so
