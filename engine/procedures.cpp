@@ -23,29 +23,6 @@ constexpr uint8_t token(Token t)
     return uint8_t(t);
 }
 
-// The characters of a procedure or function name: letters, digits, "_",
-// the backquote and "@".
-constexpr auto s_name_chars = [] {
-    struct Table {
-        bool c[256] {};
-    } t;
-    for (int c = '0'; c <= '9'; ++c)
-        t.c[c] = true;
-    for (int c = 'A'; c <= 'Z'; ++c)
-        t.c[c] = true;
-    for (int c = 'a'; c <= 'z'; ++c)
-        t.c[c] = true;
-    t.c[uint8_t('_')] = true;
-    t.c[uint8_t('`')] = true;
-    t.c[uint8_t('@')] = true;
-    return t;
-}();
-
-inline bool name_char(uint8_t c)
-{
-    return s_name_chars.c[c];
-}
-
 inline uint8_t* machine_pointer(uint32_t address)
 {
     return reinterpret_cast<uint8_t*>(uintptr_t(address));
@@ -57,7 +34,7 @@ inline uint8_t* machine_pointer(uint32_t address)
 inline uint32_t name_length(uint8_t const* p)
 {
     uint8_t const* q = p;
-    while (name_char(*q))
+    while (is_name_char(*q))
         ++q;
     if (*q == '$' || *q == '%')
         ++q;
@@ -254,7 +231,7 @@ inline CallRecord const& remembered_call(uint8_t const* site, uint32_t head)
 // parameters are found out by the call that follows.
 [[gnu::noinline]] CallRecord* find_call(uint8_t const* site, uint32_t head)
 {
-    if (!name_char(*site))
+    if (!is_name_char(*site))
         raise(Error::BadCall);
     uint32_t length = name_length(site);
     uint8_t* name = find_entry(head, site, length);
@@ -506,9 +483,9 @@ void assign_held()
 // with a digit, perhaps "%"), or null when there is none.
 inline uint8_t const* numeric_name_end(uint8_t const* p)
 {
-    if (!name_char(*p) || (*p >= '0' && *p <= '9'))
+    if (!is_name_char(*p) || (*p >= '0' && *p <= '9'))
         return nullptr;
-    while (name_char(*p))
+    while (is_name_char(*p))
         ++p;
     if (*p == '%')
         ++p;

@@ -4,6 +4,7 @@
 // the start of a statement; EVAL tokenises its argument as an expression.
 
 #include "core/errors.h"
+#include "program/names.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,12 +19,6 @@ enum class TokeniseMode : uint8_t {
 // The bytes tokenise_into may write: a body of 251 bytes and a line-number
 // token overshooting it just before the limit is noticed.
 constexpr size_t TOKENISE_BUFFER = 256;
-
-// True for the characters of a name: digits, "@", A-Z, "_", "`", a-z.
-constexpr bool is_name_char(uint8_t c)
-{
-    return (c >= '0' && c <= '9') || (c >= '@' && c <= 'Z') || (c >= '_' && c <= 'z');
-}
 
 // Tokenises the text at [in], ended by CR, into [out] and returns the body's
 // length (at most 251; the CR is not stored). [mode] is the position the

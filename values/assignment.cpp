@@ -125,7 +125,7 @@ Lvalue existing_variable(uint8_t const*& p)
     if (lv)
         return *lv;
     uint8_t c = *p;
-    if (is_name_character(c) && !(c >= '0' && c <= '9'))
+    if (is_name_char(c) && !(c >= '0' && c <= '9'))
         raise(Error::NoSuchVariable);
     raise(Error::SyntaxError);
 }
@@ -206,10 +206,10 @@ void dim_block(uint8_t const*& p)
 bool array_name(uint8_t const* p)
 {
     uint8_t c = *p;
-    if (!is_name_character(c) || (c >= '0' && c <= '9') || c == '@')
+    if (!is_name_char(c) || (c >= '0' && c <= '9') || c == '@')
         return false;
     ++p;
-    while (is_name_character(*p))
+    while (is_name_char(*p))
         ++p;
     if (*p == '$' || *p == '%')
         ++p;
@@ -269,7 +269,7 @@ void exec_dim(uint8_t const*& p)
         uint8_t c = *p;
         if (array_name(p))
             dim_array(p);
-        else if ((is_name_character(c) && !(c >= '0' && c <= '9')) || c == '!' || c == '?' || c == '$')
+        else if ((is_name_char(c) && !(c >= '0' && c <= '9')) || c == '!' || c == '?' || c == '$')
             dim_block(p);
         else
             raise(Error::BadDim);

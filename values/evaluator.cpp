@@ -278,7 +278,7 @@ StringRef read_string_constant(uint8_t const*& p)
     if (g_variable_block[vb::OPTIONS] & 0x20)
         raise(Error::NoSuchVariable);
     ++p;
-    while (is_name_character(*p))
+    while (is_name_char(*p))
         ++p;
     if (*p == '$' || *p == '%')
         ++p;

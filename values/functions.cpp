@@ -324,7 +324,7 @@ uint8_t* whole_array_argument(uint8_t const*& p, uint8_t& kind)
         std::optional<Lvalue> lv = lookup_variable(p, Access::Read);
         if (!lv) {
             uint8_t c = *p;
-            if (is_name_character(c) && !(c >= '0' && c <= '9'))
+            if (is_name_char(c) && !(c >= '0' && c <= '9'))
                 raise(Error::NoSuchVariable);
             raise(Error::SyntaxError);
         }

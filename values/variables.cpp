@@ -13,29 +13,6 @@ TextSlot g_text_slots[TEXT_SLOTS];
 
 namespace {
 
-// Character classes of variable names: 1 a name character, 2 also a
-// character that can begin a name (the list is chosen by it).
-constexpr auto s_name_class = [] {
-    struct Table {
-        uint8_t c[256] {};
-    } t;
-    for (int c = '0'; c <= '9'; ++c)
-        t.c[c] = 1;
-    for (int c = 'A'; c <= 'Z'; ++c)
-        t.c[c] = 2;
-    for (int c = 'a'; c <= 'z'; ++c)
-        t.c[c] = 2;
-    t.c[uint8_t('_')] = 2;
-    t.c[uint8_t('`')] = 2;
-    t.c[uint8_t('@')] = 2;
-    return t;
-}();
-
-inline bool name_char(uint8_t c)
-{
-    return s_name_class.c[c] != 0;
-}
-
 // The link field that heads the list chosen by the first character [c] of a
 // name, or null when [c] cannot begin a name. "@" names use the fixed
 // system-variable list, whose first entry is at offset 824.
@@ -153,7 +130,7 @@ Walk walk_list(uint8_t* head, uint8_t const* p)
             uint8_t last = i ? tail[i - 1] : p[0];
             uint8_t following = t[i];
             bool refused = last != '('
-                && (following == '(' || (name_char(last) && (name_char(following) || following == '$' || following == '%')));
+                && (following == '(' || (is_name_char(last) && (is_name_char(following) || following == '$' || following == '%')));
             if (!refused) {
                 bool array = last == '(';
                 uint8_t type = array ? (i >= 2 ? tail[i - 2] : p[0]) : last;
@@ -356,7 +333,7 @@ uint8_t* create_entry(uint8_t const*& p, uint8_t* link, uint8_t& kind, bool& arr
 {
     uint8_t const* start = p;
     uint8_t const* q = p + 1;
-    while (name_char(*q))
+    while (is_name_char(*q))
         ++q;
     kind = lvalue_kind::NUMBER;
     uint32_t value_size = 5;
@@ -392,11 +369,6 @@ uint8_t* create_entry(uint8_t const*& p, uint8_t* link, uint8_t& kind, bool& arr
     return entry + 5 + tail;
 }
 
-}
-
-bool is_name_character(uint8_t c)
-{
-    return name_char(c);
 }
 
 namespace {
@@ -507,10 +479,10 @@ uint8_t* find_or_create_array(uint8_t const*& p, uint8_t& kind)
 
 bool is_whole_array_reference(uint8_t const* p)
 {
-    if (s_name_class.c[*p] != 2)
+    if (!begins_name(*p))
         return false;
     ++p;
-    while (name_char(*p))
+    while (is_name_char(*p))
         ++p;
     if (*p == '$' || *p == '%')
         ++p;

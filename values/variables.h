@@ -14,6 +14,7 @@
 // (bound + 1, 4 bytes each), then the elements in row-major order.
 
 #include "core/memory.h"
+#include "program/names.h"
 #include "values/evaluator.h"
 #include "values/text_cache.h"
 
@@ -217,9 +218,6 @@ void remember_static(uint8_t const* p);
 // spaces), or with [constant] given, of a remembered integer constant,
 // copied there; [p] moves past it. Null for any other text.
 uint8_t const* remembered_integer(uint8_t const*& p, uint8_t* constant);
-
-// Name characters: letters, digits, "_", the backquote and "@".
-bool is_name_character(uint8_t c);
 
 // What an indirection lvalue's bytes must allow.
 enum class Access : uint8_t { Read, Write };
