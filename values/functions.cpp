@@ -435,6 +435,59 @@ FunctionHandler const g_function_table[] = {
 };
 static_assert(std::size(g_function_table) == LAST_FUNCTION_TOKEN - FIRST_FUNCTION_TOKEN + 1);
 
+namespace {
+
+constexpr char const* s_function_names[] = {
+#define ZUB_NAME(keyword, handler) keyword,
+    ZUB_FUNCTION_TABLE(ZUB_NAME)
+#undef ZUB_NAME
+};
+
+// Whether [a] and [b] are the same text, [b] ended by NUL or a space (the
+// mark of a conditional keyword).
+constexpr bool same_name(char const* a, char const* b)
+{
+    for (; *a; ++a, ++b)
+        if (*a != *b)
+            return false;
+    return *b == 0 || *b == ' ';
+}
+
+// Whether the dispatch table's first column names each token as the
+// keyword table spells it: the line-number token has no keyword, and TOP
+// is read as the TO token followed by "P".
+constexpr bool function_names_follow_tokens()
+{
+    for (size_t i = 0; i < std::size(s_function_names); ++i) {
+        uint8_t byte = uint8_t(FIRST_FUNCTION_TOKEN + i);
+        char const* name = s_function_names[i];
+        if (byte == uint8_t(Token::LineNumber)) {
+            if (!same_name(name, "line number"))
+                return false;
+            continue;
+        }
+        if (byte == uint8_t(Token::To)) {
+            if (!same_name(name, "TOP"))
+                return false;
+            continue;
+        }
+        bool found = false;
+        for (Keyword const& k : KEYWORDS)
+            if (k.token == byte) {
+                found = true;
+                if (!same_name(name, k.text))
+                    return false;
+                break;
+            }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+static_assert(function_names_follow_tokens(), "the dispatch table follows the token order");
+
+}
+
 Packed eval_report_string(uint8_t const*& p)
 {
     if (*p != '$')
