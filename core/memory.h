@@ -168,6 +168,15 @@ extern uint32_t g_stack_pointer;
 // lies below the workspace's end, else "No room".
 [[noreturn, gnu::cold]] void raise_no_room(uint32_t free);
 
+// The bytes the room rule keeps between the heap and the stack.
+constexpr uint32_t ROOM_MARGIN = 1024;
+
+// The room rule for a heap ending at [free] and a stack at [limit].
+[[gnu::always_inline]] inline bool has_room(uint32_t free, uint32_t limit)
+{
+    return free + ROOM_MARGIN < limit && free + ROOM_MARGIN > free;
+}
+
 // Returns the 32-bit field at [offset] of the variable block.
 inline uint32_t vb_word(uint32_t offset)
 {
@@ -195,21 +204,21 @@ inline void set_vb_half(uint32_t offset, uint16_t value)
 }
 
 // True when the free pointer [free] lies from the workspace's end up to
-// 1024 bytes below [limit]. The program can write the free pointer, and a
+// ROOM_MARGIN bytes below [limit]. The program can write the free pointer, and a
 // heap or stack reaching below the workspace's end would reach memory that
 // is not the program's; one test covers both rules: below the workspace's
 // end, the distance from it wraps to 2^31 or more.
 [[gnu::always_inline]] inline bool room_below(uint32_t free, uint32_t limit)
 {
     uint32_t floor = g_memory.base + WORKSPACE_SIZE;
-    return uint64_t(uint32_t(free - floor)) + floor + 1024 < limit;
+    return uint64_t(uint32_t(free - floor)) + floor + ROOM_MARGIN < limit;
 }
 
 // The room rule alone, as every factor checks it.
 inline void check_room()
 {
     uint32_t free = vb_word(vb::FREE);
-    if (free + 1024 < g_stack_pointer && free + 1024 > free) [[likely]]
+    if (has_room(free, g_stack_pointer)) [[likely]]
         return;
     raise_no_room(free);
 }

@@ -260,7 +260,7 @@ void shut_down()
     uint32_t page = vb_word(vb::PAGE);
     if (page - g_memory.base < WORKSPACE_SIZE || page - g_memory.base >= RESERVED_SIZE)
         raise(Error::AddressOutOfRange);
-    if (!(page + 1024 < g_stack_pointer))
+    if (!has_room(page, g_stack_pointer))
         raise(Error::NoRoom);
     std::string error;
     auto image = load_program_file(text, error);

@@ -114,7 +114,7 @@ void record_definition(uint32_t head, uint8_t const* name, uint32_t length, uint
     }
     uint32_t free = checked_free_pointer();
     uint32_t end = free + 4 + length + 1 + 4;
-    if (end + 1024 >= g_stack_pointer || end + 1024 < free) [[unlikely]]
+    if (!has_room(end, g_stack_pointer) || end < free) [[unlikely]]
         raise(Error::NoRoom);
     uint8_t* entry = machine_pointer(free);
     store32(entry, 0);

@@ -112,7 +112,7 @@ inline bool valid_stack_top(uint32_t value)
 {
     CommittedRange committed = committed_range();
     uint32_t free = vb_word(vb::FREE);
-    return committed.holds(value, 4) && committed.holds(free, 0) && free + 1024 < value;
+    return committed.holds(value, 4) && committed.holds(free, 0) && has_room(free, value);
 }
 
 // Resets the stack pointer to HIMEM, as the end of a run and RUN do; false,

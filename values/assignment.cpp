@@ -227,7 +227,7 @@ uint32_t checked_address(uint8_t const*& p)
     uint32_t value = uint32_t(eval_integer(p));
     // Not over the workspace, whose buffers the engine uses whatever the
     // program does, nor within 1024 bytes of the stack.
-    if (value < g_memory.base + WORKSPACE_SIZE || value + 1024 < value || value + 1024 >= g_stack_pointer)
+    if (value < g_memory.base + WORKSPACE_SIZE || !has_room(value, g_stack_pointer))
         raise(Error::AddressOutOfRange);
     return value;
 }

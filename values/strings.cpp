@@ -45,7 +45,7 @@ void assign_string(uint8_t* descriptor, StringRef s)
     // abandoned for a new block at the free pointer.
     uint32_t start = address + capacity == free ? address : free;
     uint32_t end = start + new_capacity;
-    if (end + 1024 >= g_stack_pointer || end + 1024 < end) [[unlikely]]
+    if (!has_room(end, g_stack_pointer)) [[unlikely]]
         raise(Error::NoRoom);
     std::memmove(machine_pointer(start), s.text, length);
     std::memcpy(descriptor, &start, 4);

@@ -355,7 +355,7 @@ uint8_t* create_entry(uint8_t const*& p, uint8_t* link, uint8_t& kind, bool& arr
     uint32_t size = 4 + tail + 1 + value_size;
     uint32_t free = checked_free_pointer();
     uint32_t end = free + size;
-    if (end + 1024 >= g_stack_pointer || end + 1024 < free) [[unlikely]]
+    if (!has_room(end, g_stack_pointer) || end < free) [[unlikely]]
         raise(Error::NoRoom);
     uint8_t* entry = address_of(free);
     store32(entry, 0);
