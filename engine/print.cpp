@@ -84,9 +84,11 @@ void print_spc(uint8_t const*& p)
     output_spaces(uint8_t(eval_factor_integer(p)));
 }
 
-// A string literal of INPUT, its opening quote just passed: prints it
-// through the counted output.
-void print_literal(uint8_t const*& p)
+// Reads the quoted string at [p], its opening quote just passed, up to and
+// past its closing quote: [take] gets each character, a doubled quote
+// standing for one. A string that meets the line's end is error 9.
+template <typename Take>
+void scan_quoted(uint8_t const*& p, Take take)
 {
     for (;;) {
         uint8_t c = *p;
@@ -98,8 +100,15 @@ void print_literal(uint8_t const*& p)
                 return;
             ++p;
         }
-        output_byte(c);
+        take(c);
     }
+}
+
+// A string literal of INPUT, its opening quote just passed: prints it
+// through the counted output.
+void print_literal(uint8_t const*& p)
+{
+    scan_quoted(p, [](uint8_t c) { output_byte(c); });
 }
 
 // An item of an INPUT reply or a DATA statement read into a string: spaces
@@ -118,18 +127,7 @@ StringRef read_text_item(uint8_t const*& p, uint8_t* buffer)
     }
     ++p;
     uint32_t length = 0;
-    for (;;) {
-        uint8_t c = *p;
-        if (c == CR)
-            raise(Error::MissingQuote);
-        ++p;
-        if (c == '"') {
-            if (*p != '"')
-                break;
-            ++p;
-        }
-        buffer[length++ & 0xFF] = c;
-    }
+    scan_quoted(p, [&](uint8_t c) { buffer[length++ & 0xFF] = c; });
     skip_spaces(p);
     return StringRef { buffer, length & 0xFF };
 }
