@@ -275,15 +275,32 @@ inline bool is_string_frame_kind(uint8_t kind)
     return (kind & (0x80 | lvalue_kind::WHOLE_ARRAY)) == 0x80;
 }
 
+// Writes the LOCAL frame head at [f] that saves the storage at [address]
+// of [kind]: [extra] is a Number's exponent or a string's length.
+[[gnu::always_inline]] inline void write_local_head(uint8_t* f, uint8_t const* address, uint8_t kind, uint32_t extra)
+{
+    store32(f, uint32_t(Frame::Local));
+    store32(f + 4, address_value(address));
+    store32(f + 8, extra | uint32_t(kind) << 8);
+}
+
+// Writes the numeric LOCAL frame at [f] (LOCAL_NUMBER_FRAME bytes) that
+// saves the word [saved] (and a Number's [exponent]) of the storage at
+// [address].
+[[gnu::always_inline]] inline void write_local_number(uint8_t* f, uint8_t const* address, uint8_t kind, uint32_t exponent,
+    uint32_t saved)
+{
+    write_local_head(f, address, kind, exponent);
+    store32(f + 12, saved);
+}
+
 [[gnu::noinline]] void push_local_string(Lvalue lv)
 {
     uint8_t* address = lv.address;
     StringRef s = lv.kind == lvalue_kind::STRING ? descriptor_string(address)
                                                  : StringRef { address, string_at_length(address) };
     uint8_t* frame = reserve(LOCAL_FRAME_HEAD + s.length);
-    store32(frame, uint32_t(Frame::Local));
-    store32(frame + 4, address_value(address));
-    store32(frame + 8, s.length | uint32_t(lv.kind) << 8);
+    write_local_head(frame, address, lv.kind, s.length);
     if (s.length)
         std::memcpy(frame + 12, s.text, s.length);
 }
@@ -311,10 +328,7 @@ inline void push_local(Lvalue lv)
     uint32_t saved = kind == lvalue_kind::BYTE ? *address : load32(address);
     uint32_t exponent = kind == lvalue_kind::NUMBER ? address[4] : 0;
     uint8_t* frame = reserve(LOCAL_NUMBER_FRAME);
-    store32(frame, uint32_t(Frame::Local));
-    store32(frame + 4, address_value(address));
-    store32(frame + 8, exponent | uint32_t(kind) << 8);
-    store32(frame + 12, saved);
+    write_local_number(frame, address, kind, exponent, saved);
 }
 
 void clear_local(Lvalue lv);
@@ -747,10 +761,7 @@ inline void assign_parameter(Lvalue formal, Packed v)
 inline void save_parameter(uint8_t* f, Lvalue lv)
 {
     uint32_t exponent = lv.kind == lvalue_kind::NUMBER ? lv.address[4] : 0;
-    store32(f, uint32_t(Frame::Local));
-    store32(f + 4, address_value(lv.address));
-    store32(f + 8, exponent | uint32_t(lv.kind) << 8);
-    store32(f + 12, load32(lv.address));
+    write_local_number(f, lv.address, lv.kind, exponent, load32(lv.address));
 }
 
 // Entering a call in the common shape recorded in [r]: the frame of [kind]
@@ -780,10 +791,7 @@ inline void check_frame_room_below(uint32_t limit)
     uint8_t const* body = r.body;
     store32(frame, uint32_t(kind));
     if (r.integers) [[likely]] {
-        store32(local, uint32_t(Frame::Local));
-        store32(local + 4, address_value(formal.address));
-        store32(local + 8, uint32_t(lvalue_kind::INTEGER) << 8);
-        store32(local + 12, load32(formal.address));
+        write_local_number(local, formal.address, lvalue_kind::INTEGER, 0, load32(formal.address));
         g_stack_pointer = address_value(local);
         int32_t sum;
         if (!__builtin_add_overflow(int32_t(load32(r.sources[0].address)), r.addends[0], &sum)) [[likely]] {
@@ -1082,10 +1090,7 @@ void exec_local(uint8_t const*& p)
         check_frame_room_below(address_value(f));
         uint8_t* address = static_integer_address(*q);
         f -= LOCAL_NUMBER_FRAME;
-        store32(f, uint32_t(Frame::Local));
-        store32(f + 4, address_value(address));
-        store32(f + 8, uint32_t(lvalue_kind::INTEGER) << 8);
-        store32(f + 12, load32(address));
+        write_local_number(f, address, lvalue_kind::INTEGER, 0, load32(address));
         g_stack_pointer = address_value(f);
         store32(address, 0);
         p = q + 2;
