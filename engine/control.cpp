@@ -127,19 +127,9 @@ uint8_t const* line_of_first_byte(uint8_t const* after_first)
 inline bool for_step()
 {
     // Integer variable, integer step and limit: the common counted loop.
-    // The sum wraps exactly as storing an overflowed sum into an integer
-    // variable does.
     if ((frame_word(for_frame::STEP + 1) & 0xFFFF) == (uint32_t(lvalue_kind::INTEGER) << 8)
-        && uint8_t(frame_word(for_frame::LIMIT + 1)) == 0) [[likely]] {
-        uint8_t* variable = reinterpret_cast<uint8_t*>(uintptr_t(frame_word(for_frame::VARIABLE)));
-        int32_t value;
-        std::memcpy(&value, variable, 4);
-        int32_t step = int32_t(frame_word(for_frame::STEP));
-        int32_t sum = int32_t(uint32_t(value) + uint32_t(step));
-        std::memcpy(variable, &sum, 4);
-        int32_t limit = int32_t(frame_word(for_frame::LIMIT));
-        return step >= 0 ? limit < sum : sum < limit;
-    }
+        && uint8_t(frame_word(for_frame::LIMIT + 1)) == 0) [[likely]]
+        return integer_for_step();
     return for_step_slow();
 }
 

@@ -56,6 +56,22 @@ inline bool is_end_of_statement(uint8_t c)
     return c == ':' || c == 13 || c == 0x8B;
 }
 
+// One step of the FOR frame at the stack pointer that counts an integer
+// variable by an integer step to an integer limit: true when the loop has
+// ended. The sum wraps exactly as storing an overflowed sum into an integer
+// variable does.
+[[gnu::always_inline]] inline bool integer_for_step()
+{
+    uint8_t* variable = reinterpret_cast<uint8_t*>(uintptr_t(frame_word(for_frame::VARIABLE)));
+    int32_t value;
+    std::memcpy(&value, variable, 4);
+    int32_t step = int32_t(frame_word(for_frame::STEP));
+    int32_t sum = int32_t(uint32_t(value) + uint32_t(step));
+    std::memcpy(variable, &sum, 4);
+    int32_t limit = int32_t(frame_word(for_frame::LIMIT));
+    return step >= 0 ? limit < sum : sum < limit;
+}
+
 // The common NEXT, [p] after its token: no variable named, and the FOR frame
 // at the stack pointer counts an integer variable by an integer step to an
 // integer limit. Makes the step and returns true, leaving [p] at the loop
@@ -69,16 +85,7 @@ inline bool next_fast(uint8_t const*& p)
     if (frame_word(0) != uint32_t(Frame::For) || (frame_word(4) & 0xFFFF) != 0x400
         || uint8_t(frame_word(6)) != 0)
         return false;
-    uint8_t* variable = reinterpret_cast<uint8_t*>(uintptr_t(frame_word(for_frame::VARIABLE)));
-    int32_t value;
-    std::memcpy(&value, variable, 4);
-    int32_t step = int32_t(frame_word(for_frame::STEP));
-    // The sum wraps exactly as storing an overflowed sum into an integer
-    // variable does.
-    int32_t sum = int32_t(uint32_t(value) + uint32_t(step));
-    std::memcpy(variable, &sum, 4);
-    int32_t limit = int32_t(frame_word(for_frame::LIMIT));
-    if (step >= 0 ? limit < sum : sum < limit) {
+    if (integer_for_step()) {
         pop_frame(FOR_FRAME);
         return true;
     }
