@@ -8,6 +8,7 @@
 #include "assembler/operands.h"
 #include "core/errors.h"
 #include "engine/output.h"
+#include "program/names.h"
 #include "program/tokens.h"
 #include "values/evaluator.h"
 #include "values/variables.h"
@@ -104,7 +105,7 @@ void define_label(uint8_t const*& p)
 {
     ++p;
     uint8_t const* q = p;
-    while (is_name_character(*q))
+    while (is_name_char(*q))
         ++q;
     if (*q == '%' || *q == '$')
         ++q;

@@ -6,6 +6,7 @@
 
 #include "assembler/assembler.h"
 #include "core/errors.h"
+#include "program/names.h"
 #include "program/tokens.h"
 #include "values/variables.h"
 
@@ -32,7 +33,7 @@ uint8_t upper(uint8_t c)
 // it is only the start of a variable's name (ALPHA, BYTES%).
 bool continues_name(uint8_t c)
 {
-    return is_name_character(c) || c == '%' || c == '$' || c == '(';
+    return is_name_char(c) || c == '%' || c == '$' || c == '(';
 }
 
 // Matches [word] at [p] ignoring case, not followed by a name character.
