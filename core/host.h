@@ -59,6 +59,45 @@ inline void invalidate_rect(Rect const& r)
     invalidate_rect(r.left, r.top, r.right, r.bottom);
 }
 
+// The handles the system variables hold and the system functions
+// recognise: small values naming the host's objects, never host pointers.
+namespace handle {
+constexpr uint32_t WINDOW = 0x10010;        // @hwnd%
+constexpr uint32_t SCREEN_DC = 0x10020;     // @memhdc%: the shadow screen
+constexpr uint32_t PALETTE = 0x10030;       // @hpal%
+constexpr uint32_t WINDOW_DC = 0x10040;     // GetDC of the window
+constexpr uint32_t POINTER = 0x10100;       // + the shape (1 arrow .. 4 cross)
+}
+
+// The window as the system functions see it. Each request is sent to the
+// main thread, which carries it out on the window (or, headless, on a
+// stand-in: a client area of the screen's size at 0,0 on a 1600x1200
+// desktop, a pointer that stays where it is put and no button down), and
+// waits. Positions are in pixels; the client's are from its top-left corner.
+enum class WindowAction : uint8_t {
+    GetTitle,     // text <- the title
+    SetTitle,     // text -> the title
+    GetFrame,     // values <- the outer rectangle left, top, right, bottom
+    GetClient,    // values <- the client area's screen position x, y and size w, h
+    SetFrame,     // values -> outer position x, y and size w, h (a size of -1 keeps it)
+    Show,         // values[0] -> 0 hide, else show
+    GetPointer,   // values <- screen x, y and buttons (1 left, 2 right, 4 middle)
+    SetPointer,   // values -> screen x, y
+    PointerShape, // values[0] -> the pointer shape: 0 none, 1 arrow, 2 text beam,
+                  // 3 hourglass, 4 cross
+    Desktop,      // values <- the desktop's width and height
+    Message,      // values -> message number, wParam, lParam, sent to the window
+};
+
+struct WindowRequest {
+    WindowAction action;
+    bool done = false; // set by the host when it could carry the request out
+    int32_t values[4] {};
+    char text[256] {};
+};
+
+void request_window(WindowRequest& request);
+
 // Key codes of the editing and cursor keys.
 namespace key {
 constexpr uint8_t HOME = 130;
@@ -107,6 +146,11 @@ bool input_ended();
 // True when the live key state can be read (the window host); headless no
 // key is ever down.
 bool keyboard_state_available();
+
+// Whether the key of virtual-key code [vk] is held down now, and (Caps Lock,
+// Num Lock) whether it is toggled on; headless neither ever is.
+bool virtual_key_down(uint32_t vk);
+bool virtual_key_toggled(uint32_t vk);
 
 // The pause keys: Pause, or Shift and Ctrl together, held down.
 bool pause_keys_down();

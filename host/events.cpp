@@ -31,6 +31,40 @@ void queue_event(uint32_t handler_field, uint32_t msg, uint32_t wparam, uint32_t
     set_host_flags(host_flag::EVENTS);
 }
 
+bool deliver_window_message(uint32_t msg, uint32_t wparam, uint32_t lparam)
+{
+    switch (msg) {
+    case message::CLOSE:
+        if (vb_word(vb::ON_CLOSE) == 0)
+            return true;
+        queue_event(vb::ON_CLOSE, msg, wparam, lparam);
+        break;
+    case message::TIMER:
+        queue_event(vb::ON_TIME, msg, wparam, lparam);
+        break;
+    case message::MOVE:
+    case message::SIZE:
+    case message::HORIZONTAL_SCROLL:
+    case message::VERTICAL_SCROLL:
+        queue_event(vb::ON_MOVE, msg, wparam, lparam);
+        break;
+    case message::COMMAND:
+        queue_event(vb::ON_SYS, msg, wparam, lparam);
+        break;
+    case message::LEFT_BUTTON_DOWN:
+    case message::LEFT_BUTTON_DOWN + 2:
+    case message::RIGHT_BUTTON_DOWN:
+    case message::RIGHT_BUTTON_DOWN + 2:
+    case message::MIDDLE_BUTTON_DOWN:
+    case message::MIDDLE_BUTTON_DOWN + 2:
+        queue_event(vb::ON_MOUSE, msg, wparam, lparam);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
 Packed fn_adval(uint8_t const*& p)
 {
     int32_t n = eval_factor_integer(p);

@@ -13,7 +13,10 @@ namespace message {
 constexpr uint32_t MOVE = 3;
 constexpr uint32_t SIZE = 5;
 constexpr uint32_t CLOSE = 16;
+constexpr uint32_t COMMAND = 273;
 constexpr uint32_t TIMER = 275;
+constexpr uint32_t HORIZONTAL_SCROLL = 276;
+constexpr uint32_t VERTICAL_SCROLL = 277;
 constexpr uint32_t LEFT_BUTTON_DOWN = 513;
 constexpr uint32_t RIGHT_BUTTON_DOWN = 516;
 constexpr uint32_t MIDDLE_BUTTON_DOWN = 519;
@@ -36,6 +39,11 @@ inline uint32_t pack_coordinates(int32_t low, int32_t high)
 }
 
 constexpr uint32_t TIMER_ID = 101;
+
+// A message the program sent or posted to its own window (main thread):
+// the events it makes, as if the window had had it. Returns true when the
+// window is to be destroyed (a close without an ON CLOSE handler).
+bool deliver_window_message(uint32_t msg, uint32_t wparam, uint32_t lparam);
 
 // Queues an event for the handler whose text address is at variable block
 // offset [handler_field] (main thread). Nothing happens when that handler is

@@ -5,6 +5,7 @@
 
 #include "core/memory.h"
 #include "host/audio.h"
+#include "host/events.h"
 #include "host/keyboard.h"
 #include "screen/vdu.h"
 
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -20,13 +22,56 @@ namespace zub {
 
 namespace {
 
-// Stand-ins for the window and the mouse pointer, whose addresses are the
-// handles the system variables hold.
-struct HeadlessObject {
-    char const* name;
+// The stand-in window: its title, its outer position (the client area is
+// the same rectangle) and the pointer's screen position.
+struct StandIn {
+    char title[256] = "";
+    int32_t x = 0, y = 0;
+    int32_t pointer_x = 0, pointer_y = 0;
 };
-HeadlessObject const s_window { "window" };
-HeadlessObject const s_pointer { "pointer" };
+StandIn s_stand_in;
+
+void headless_window_request(WindowRequest& request)
+{
+    int32_t width, height;
+    client_size(width, height);
+    int32_t* v = request.values;
+    request.done = true;
+    switch (request.action) {
+    case WindowAction::GetTitle:
+        std::memcpy(request.text, s_stand_in.title, sizeof request.text);
+        break;
+    case WindowAction::SetTitle:
+        std::memcpy(s_stand_in.title, request.text, sizeof request.text);
+        s_stand_in.title[sizeof s_stand_in.title - 1] = 0;
+        break;
+    case WindowAction::GetFrame:
+        v[0] = s_stand_in.x, v[1] = s_stand_in.y, v[2] = s_stand_in.x + width, v[3] = s_stand_in.y + height;
+        break;
+    case WindowAction::GetClient:
+        v[0] = s_stand_in.x, v[1] = s_stand_in.y, v[2] = width, v[3] = height;
+        break;
+    case WindowAction::SetFrame:
+        s_stand_in.x = v[0], s_stand_in.y = v[1];
+        break;
+    case WindowAction::GetPointer:
+        v[0] = s_stand_in.pointer_x, v[1] = s_stand_in.pointer_y, v[2] = 0;
+        break;
+    case WindowAction::SetPointer:
+        s_stand_in.pointer_x = v[0], s_stand_in.pointer_y = v[1];
+        break;
+    case WindowAction::Desktop:
+        v[0] = 1600, v[1] = 1200;
+        break;
+    case WindowAction::Message:
+        if (deliver_window_message(uint32_t(v[0]), uint32_t(v[1]), uint32_t(v[2])))
+            request_close();
+        break;
+    case WindowAction::Show:
+    case WindowAction::PointerShape:
+        break;
+    }
+}
 
 std::atomic<bool> s_stop_reader { false };
 
@@ -94,7 +139,8 @@ int run_headless(WindowStart const& start)
         show_host_failure(failure);
         return 0;
     }
-    publish_host_handles(address_value(&s_window), address_value(&s_pointer));
+    publish_host_handles();
+    set_window_request_handler(headless_window_request);
     set_host_waker(nullptr);
     set_caret_refresh_handler(nullptr);
     set_resize_handler(nullptr);

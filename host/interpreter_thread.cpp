@@ -63,7 +63,7 @@ void release_native_stack()
     s_stack_size = 0;
 }
 
-enum class RequestKind : uint8_t { None, Commit, CaretRefresh, Resize };
+enum class RequestKind : uint8_t { None, Commit, CaretRefresh, Resize, Window };
 
 // The one slot for a sent request: there is only one interpreter thread, and
 // it waits until the main thread has answered.
@@ -86,6 +86,8 @@ bool s_no_program = false;
 void (*s_waker)() = nullptr;
 void (*s_caret_refresh)() = nullptr;
 void (*s_resize)(int32_t, int32_t) = nullptr;
+void (*s_window_request)(WindowRequest&) = nullptr;
+WindowRequest* s_window_pending = nullptr;
 std::atomic<int32_t> s_client_width { DEFAULT_CLIENT_WIDTH };
 std::atomic<int32_t> s_client_height { DEFAULT_CLIENT_HEIGHT };
 
@@ -121,6 +123,10 @@ uint32_t answer(RequestKind kind, uint32_t argument)
             s_resize(width, height);
         return 0;
     }
+    case RequestKind::Window:
+        if (s_window_request && s_window_pending)
+            s_window_request(*s_window_pending);
+        return 0;
     case RequestKind::None:
         break;
     }
@@ -195,6 +201,19 @@ void request_resize(int32_t width, int32_t height)
     send_request(RequestKind::Resize, uint32_t(width & 0xFFFF) << 16 | uint32_t(height & 0xFFFF));
 }
 
+void request_window(WindowRequest& request)
+{
+    request.done = false;
+    s_window_pending = &request;
+    send_request(RequestKind::Window, 0);
+    s_window_pending = nullptr;
+}
+
+void set_window_request_handler(void (*handler)(WindowRequest& request))
+{
+    s_window_request = handler;
+}
+
 void request_close()
 {
     s_close_requested.store(true, std::memory_order_release);
@@ -243,12 +262,12 @@ void destroy_screen_resources()
     g_character_map = nullptr;
 }
 
-void publish_host_handles(uint32_t window, uint32_t cursor)
+void publish_host_handles()
 {
-    set_vb_word(912, window);                              // @hwnd%
-    set_vb_word(836, address_value(&g_shadow_screen));     // @memhdc%
-    set_vb_word(898, address_value(g_palette));            // @hpal%
-    set_vb_word(940, cursor);                              // @hcsr%
+    set_vb_word(912, handle::WINDOW);                      // @hwnd%
+    set_vb_word(836, handle::SCREEN_DC);                   // @memhdc%
+    set_vb_word(898, handle::PALETTE);                     // @hpal%
+    set_vb_word(940, handle::POINTER + 1);                 // @hcsr%: the arrow
     set_vb_word(955, 0);                                   // @ispal%: not palette-based
 }
 

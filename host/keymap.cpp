@@ -359,4 +359,67 @@ bool shift_down()
     return keyboard_state_available() && down(s_negative_inkey[0]);
 }
 
+// The keys by the virtual-key codes programs ask about through the system
+// functions: the mouse buttons, the modifiers, the editing and cursor keys,
+// the letters and digits and the function keys.
+namespace {
+
+PhysicalKey virtual_key(uint32_t vk)
+{
+    if (vk >= 'A' && vk <= 'Z')
+        return single(SDL_Scancode(SDL_SCANCODE_A + (vk - 'A')));
+    if (vk >= '1' && vk <= '9')
+        return single(SDL_Scancode(SDL_SCANCODE_1 + (vk - '1')));
+    if (vk >= 0x70 && vk <= 0x7B)
+        return single(SDL_Scancode(SDL_SCANCODE_F1 + (vk - 0x70)));
+    switch (vk) {
+    case 0x01: return button(SDL_BUTTON_LEFT);
+    case 0x02: return button(SDL_BUTTON_RIGHT);
+    case 0x04: return button(SDL_BUTTON_MIDDLE);
+    case 0x08: return single(SDL_SCANCODE_BACKSPACE);
+    case 0x09: return single(SDL_SCANCODE_TAB);
+    case 0x0D: return pair(SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER);
+    case 0x10: return pair(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT);
+    case 0x11: return pair(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL);
+    case 0x12: return pair(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT);
+    case 0x1B: return single(SDL_SCANCODE_ESCAPE);
+    case 0x20: return single(SDL_SCANCODE_SPACE);
+    case 0x21: return single(SDL_SCANCODE_PAGEUP);
+    case 0x22: return single(SDL_SCANCODE_PAGEDOWN);
+    case 0x23: return single(SDL_SCANCODE_END);
+    case 0x24: return single(SDL_SCANCODE_HOME);
+    case 0x25: return single(SDL_SCANCODE_LEFT);
+    case 0x26: return single(SDL_SCANCODE_UP);
+    case 0x27: return single(SDL_SCANCODE_RIGHT);
+    case 0x28: return single(SDL_SCANCODE_DOWN);
+    case 0x2D: return single(SDL_SCANCODE_INSERT);
+    case 0x2E: return single(SDL_SCANCODE_DELETE);
+    case 0x30: return single(SDL_SCANCODE_0);
+    case 0xA0: return single(SDL_SCANCODE_LSHIFT);
+    case 0xA1: return single(SDL_SCANCODE_RSHIFT);
+    case 0xA2: return single(SDL_SCANCODE_LCTRL);
+    case 0xA3: return single(SDL_SCANCODE_RCTRL);
+    default: return none();
+    }
+}
+
+}
+
+bool virtual_key_down(uint32_t vk)
+{
+    return keyboard_state_available() && down(virtual_key(vk & 255));
+}
+
+bool virtual_key_toggled(uint32_t vk)
+{
+    if (!keyboard_state_available())
+        return false;
+    SDL_Keymod modifiers = SDL_GetModState();
+    switch (vk & 255) {
+    case 0x14: return modifiers & KMOD_CAPS;
+    case 0x90: return modifiers & KMOD_NUM;
+    default: return false;
+    }
+}
+
 }

@@ -160,6 +160,95 @@ void paint()
         SDL_UpdateWindowSurfaceRects(s_window, updates, count);
 }
 
+// The pointer shapes by number (1 arrow, 2 text beam, 3 hourglass, 4
+// cross), made when first asked for.
+SDL_Cursor* pointer_shape(int32_t shape)
+{
+    static SDL_Cursor* s_shapes[5] {};
+    static constexpr SDL_SystemCursor s_ids[5] = { SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_ARROW,
+                                                   SDL_SYSTEM_CURSOR_IBEAM, SDL_SYSTEM_CURSOR_WAIT,
+                                                   SDL_SYSTEM_CURSOR_CROSSHAIR };
+    if (shape < 1 || shape > 4)
+        return nullptr;
+    if (!s_shapes[shape])
+        s_shapes[shape] = shape == 1 ? s_arrow : SDL_CreateSystemCursor(s_ids[shape]);
+    return s_shapes[shape];
+}
+
+void window_request(WindowRequest& request)
+{
+    if (!s_window)
+        return;
+    int32_t* v = request.values;
+    int x, y, width, height;
+    request.done = true;
+    switch (request.action) {
+    case WindowAction::GetTitle:
+        std::snprintf(request.text, sizeof request.text, "%s", SDL_GetWindowTitle(s_window));
+        break;
+    case WindowAction::SetTitle:
+        request.text[sizeof request.text - 1] = 0;
+        SDL_SetWindowTitle(s_window, request.text);
+        break;
+    case WindowAction::GetFrame: {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowBordersSize(s_window, &top, &left, &bottom, &right);
+        SDL_GetWindowPosition(s_window, &x, &y);
+        SDL_GetWindowSize(s_window, &width, &height);
+        v[0] = x - left, v[1] = y - top, v[2] = x + width + right, v[3] = y + height + bottom;
+        break;
+    }
+    case WindowAction::GetClient:
+        SDL_GetWindowPosition(s_window, &x, &y);
+        SDL_GetWindowSize(s_window, &width, &height);
+        v[0] = x, v[1] = y, v[2] = width, v[3] = height;
+        break;
+    case WindowAction::SetFrame: {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowBordersSize(s_window, &top, &left, &bottom, &right);
+        SDL_SetWindowPosition(s_window, v[0] + left, v[1] + top);
+        if (v[2] >= 0 && v[3] >= 0 && v[2] > left + right && v[3] > top + bottom)
+            SDL_SetWindowSize(s_window, v[2] - left - right, v[3] - top - bottom);
+        break;
+    }
+    case WindowAction::Show:
+        if (v[0])
+            SDL_ShowWindow(s_window);
+        else
+            SDL_HideWindow(s_window);
+        break;
+    case WindowAction::GetPointer: {
+        uint32_t buttons = SDL_GetGlobalMouseState(&x, &y);
+        v[0] = x, v[1] = y;
+        v[2] = (buttons & SDL_BUTTON_LMASK ? 1 : 0) | (buttons & SDL_BUTTON_RMASK ? 2 : 0)
+            | (buttons & SDL_BUTTON_MMASK ? 4 : 0);
+        break;
+    }
+    case WindowAction::SetPointer:
+        SDL_GetWindowPosition(s_window, &x, &y);
+        SDL_WarpMouseInWindow(s_window, v[0] - x, v[1] - y);
+        break;
+    case WindowAction::PointerShape:
+        if (SDL_Cursor* shape = pointer_shape(v[0])) {
+            SDL_SetCursor(shape);
+            SDL_ShowCursor(SDL_ENABLE);
+        } else
+            SDL_ShowCursor(SDL_DISABLE);
+        break;
+    case WindowAction::Message:
+        if (deliver_window_message(uint32_t(v[0]), uint32_t(v[1]), uint32_t(v[2])))
+            s_destroy = true;
+        break;
+    case WindowAction::Desktop: {
+        SDL_Rect bounds {};
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(s_window), &bounds) != 0)
+            request.done = false;
+        v[0] = bounds.w, v[1] = bounds.h;
+        break;
+    }
+    }
+}
+
 void close_box()
 {
     if (host_close_box())
@@ -324,7 +413,8 @@ int run_sdl_window(WindowStart const& start)
     s_arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     if (s_arrow)
         SDL_SetCursor(s_arrow);
-    publish_host_handles(address_value(s_window), address_value(s_arrow));
+    publish_host_handles();
+    set_window_request_handler(window_request);
     s_wake_event = SDL_RegisterEvents(1);
     set_host_waker(wake_window);
     set_caret_refresh_handler(create_caret);

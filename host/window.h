@@ -64,8 +64,8 @@ bool create_screen_resources(int32_t width, int32_t height, char const** failure
 void destroy_screen_resources();
 
 // Writes the host's object handles into the system variables @memhdc%,
-// @hpal%, @hwnd% ([window], non-zero), @hcsr% ([cursor]) and @ispal% (0).
-void publish_host_handles(uint32_t window, uint32_t cursor);
+// @hpal%, @hwnd%, @hcsr% (the arrow) and @ispal% (0).
+void publish_host_handles();
 
 // Records the client area size after a resize (main thread).
 void set_client_size(int32_t width, int32_t height);
@@ -94,6 +94,9 @@ void set_caret_refresh_handler(void (*handler)());
 
 // What the window does with a resize request (main thread).
 void set_resize_handler(void (*handler)(int32_t width, int32_t height));
+
+// What the window does with a window request (main thread).
+void set_window_request_handler(void (*handler)(WindowRequest& request));
 
 // Writes the files of [start]'s inspection options (at the end of a run,
 // after the interpreter thread has ended).

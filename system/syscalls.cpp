@@ -4,6 +4,7 @@
 #include "core/host.h"
 #include "core/memory.h"
 #include "program/tokens.h"
+#include "system/compatibility.h"
 #include "system/machine.h"
 #include "system/os_routines.h"
 #include "system/time.h"
@@ -18,120 +19,40 @@ namespace zub {
 
 namespace {
 
-// The compatibility functions: what programs commonly ask the system for,
-// provided by the engine itself. Each takes its argument words and returns
-// EAX; called by machine code, it removes its arguments from the stack.
-using SystemFunction = uint32_t (*)(uint32_t const* a);
+// The modules searched for a name, in order. Those that provide nothing
+// here are searched all the same, so they are there for GetModuleHandleA.
+CompatibilityModule const s_comctl32 { "COMCTL32", nullptr, 0 };
+CompatibilityModule const s_advapi32 { "ADVAPI32", nullptr, 0 };
+CompatibilityModule const s_comdlg32 { "COMDLG32", nullptr, 0 };
+CompatibilityModule const s_shell32 { "SHELL32", nullptr, 0 };
 
-struct Compatibility {
-    char const* name;
-    uint8_t words;
-    SystemFunction function;
+CompatibilityModule const* const s_modules[] = {
+    &g_kernel32, &g_user32, &g_gdi32, &s_comctl32, &g_winmm, &s_advapi32, &s_comdlg32, &s_shell32,
 };
+constexpr uint32_t MODULE_COUNT = uint32_t(std::size(s_modules));
 
-// The 0-terminated text at [address], at most [limit] bytes of it: empty
-// for a null address or one outside program memory, cut short at the end
-// of the range it lies in.
-StringRef text_at(uint32_t address, uint32_t limit)
-{
-    if (address == 0)
-        return StringRef { nullptr, 0 };
-    uint8_t const* p = host_pointer(address);
-    uint32_t extent = readable_extent(p, limit);
-    auto end = static_cast<uint8_t const*>(std::memchr(p, 0, extent));
-    return StringRef { p, end ? uint32_t(end - p) : extent };
-}
+// The functions of all modules in one table, as the service entries number
+// them after the os-routines.
+struct FunctionTable {
+    Compatibility const* functions[256];
+    uint32_t first[MODULE_COUNT];
+    uint32_t count = 0;
 
-uint8_t* writable(uint32_t address, uint32_t size)
-{
-    uint8_t* p = host_pointer(address);
-    if (size && !memory_accessible(p, size, true))
-        raise(Error::AddressOutOfRange);
-    note_program_write(p, size);
-    return p;
-}
-
-uint32_t get_tick_count(uint32_t const*)
-{
-    return tick_count();
-}
-
-// Sleep(ms), waking for Escape and quit, which the next poll then takes.
-uint32_t sleep_ms(uint32_t const* a)
-{
-    using clock = std::chrono::steady_clock;
-    auto end = clock::now() + std::chrono::milliseconds(a[0]);
-    while (clock::now() < end) {
-        if (poll_during_wait())
-            break;
-        auto left = end - clock::now();
-        std::this_thread::sleep_for(std::min<clock::duration>(left, std::chrono::milliseconds(10)));
+    FunctionTable()
+    {
+        for (uint32_t m = 0; m < MODULE_COUNT; ++m) {
+            first[m] = count;
+            for (uint32_t i = 0; i < s_modules[m]->count; ++i)
+                functions[count++] = &s_modules[m]->functions[i];
+        }
     }
-    return 0;
-}
-
-// lstrlenA(text): 0 for a null or unreadable address, as the system's own
-// gives it.
-uint32_t string_length(uint32_t const* a)
-{
-    uint8_t const* p = host_pointer(a[0]);
-    uint32_t extent = readable_extent(p, UINT32_MAX);
-    if (a[0] == 0 || extent == 0)
-        return 0;
-    auto end = static_cast<uint8_t const*>(std::memchr(p, 0, extent));
-    return end ? uint32_t(end - p) : 0;
-}
-
-// RtlMoveMemory(destination, source, length): overlapping blocks allowed.
-uint32_t move_memory(uint32_t const* a)
-{
-    uint8_t const* source = host_pointer(a[1]);
-    if (a[2] && !memory_accessible(source, a[2], false))
-        raise(Error::AddressOutOfRange);
-    std::memmove(writable(a[0], a[2]), source, a[2]);
-    return 0;
-}
-
-// RtlZeroMemory(destination, length).
-uint32_t zero_memory(uint32_t const* a)
-{
-    std::memset(writable(a[0], a[1]), 0, a[1]);
-    return 0;
-}
-
-// MessageBoxA(window, text, caption, type): the caption and the text go to
-// standard error and the box's default button is the answer.
-// FIXME: a real box in the window host.
-uint32_t message_box(uint32_t const* a)
-{
-    StringRef text = text_at(a[1], 4096);
-    StringRef caption = text_at(a[2], 256);
-    std::fprintf(stderr, "%.*s: %.*s\n", int(caption.length), reinterpret_cast<char const*>(caption.text),
-                 int(text.length), reinterpret_cast<char const*>(text.text));
-    std::fflush(stderr);
-    // The buttons of each box type, in order, by their result codes.
-    static constexpr uint8_t buttons[7][3] = {
-        { 1, 0, 0 }, { 1, 2, 0 }, { 3, 4, 5 }, { 6, 7, 2 }, { 6, 7, 0 }, { 4, 2, 0 }, { 2, 10, 11 },
-    };
-    uint32_t type = a[3] & 15;
-    uint32_t button = (a[3] >> 8) & 15;
-    if (type >= 7)
-        type = 0;
-    if (button >= 3 || buttons[type][button] == 0)
-        button = 0;
-    return buttons[type][button];
-}
-
-constexpr Compatibility s_functions[] = {
-    { "GetTickCount", 0, get_tick_count },
-    { "Sleep", 1, sleep_ms },
-    { "lstrlenA", 1, string_length },
-    { "RtlMoveMemory", 3, move_memory },
-    { "RtlZeroMemory", 2, zero_memory },
-    { "MessageBoxA", 4, message_box },
 };
 
-constexpr uint32_t FUNCTION_COUNT = sizeof s_functions / sizeof s_functions[0];
+FunctionTable const& function_table()
+{
+    static FunctionTable const s_table;
+    return s_table;
+}
 
 bool same_name(StringRef name, char const* text, bool append_a)
 {
@@ -141,11 +62,32 @@ bool same_name(StringRef name, char const* text, bool append_a)
     return !append_a || text[n - 1] == 'A';
 }
 
-int32_t find_function(StringRef name, bool append_a)
+// The index in the function table of [name] in module [module], or -1.
+int32_t find_function(uint32_t module, StringRef name, bool append_a)
 {
-    for (uint32_t i = 0; i < FUNCTION_COUNT; ++i) {
-        if (same_name(name, s_functions[i].name, append_a))
-            return int32_t(i);
+    FunctionTable const& table = function_table();
+    for (uint32_t i = 0; i < s_modules[module]->count; ++i) {
+        if (same_name(name, s_modules[module]->functions[i].name, append_a))
+            return int32_t(table.first[module] + i);
+    }
+    return -1;
+}
+
+// Every module in order, then with "A" appended when the name does not end
+// in a capital A; the last error is cleared after each module that lacks
+// the name.
+int32_t find_function(StringRef name)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        bool append_a = pass == 1;
+        if (append_a && name.length && name.text[name.length - 1] == 'A')
+            break;
+        for (uint32_t m = 0; m < MODULE_COUNT; ++m) {
+            int32_t found = find_function(m, name, append_a);
+            if (found >= 0)
+                return found;
+            g_last_error = 0;
+        }
     }
     return -1;
 }
@@ -176,19 +118,70 @@ uint32_t call_system_function(uint32_t address, uint32_t const* a)
         run_os_routine(OsRoutine(index), r);
         return r.eax;
     }
-    return s_functions[index - OS_ROUTINE_COUNT].function(a);
+    return function_table().functions[index - OS_ROUTINE_COUNT]->function(a);
 }
 
+}
+
+CompatibilityModule const* const* compatibility_modules(uint32_t& count)
+{
+    count = MODULE_COUNT;
+    return s_modules;
+}
+
+uint32_t module_function_address(uint32_t module, StringRef name)
+{
+    if (module >= MODULE_COUNT)
+        return 0;
+    int32_t found = find_function(module, name, false);
+    return found < 0 ? 0 : service_entry_address(OS_ROUTINE_COUNT + uint32_t(found));
+}
+
+uint8_t* program_bytes(uint32_t address, uint32_t size, bool write)
+{
+    if (address == 0)
+        return nullptr;
+    uint8_t* p = address_of(address);
+    if (size && !memory_accessible(p, size, write))
+        return nullptr;
+    if (write)
+        note_program_write(p, size);
+    return p;
+}
+
+bool program_text(uint32_t address, uint32_t limit, std::string& out)
+{
+    out.clear();
+    if (address == 0)
+        return false;
+    uint8_t const* p = address_of(address);
+    uint32_t extent = readable_extent(p, limit + 1);
+    auto end = static_cast<uint8_t const*>(std::memchr(p, 0, extent));
+    if (!end)
+        return false;
+    out.assign(reinterpret_cast<char const*>(p), size_t(end - p));
+    return true;
+}
+
+uint32_t copy_text_out(std::string const& text, uint32_t address, uint32_t size)
+{
+    if (text.size() + 1 > size)
+        return uint32_t(text.size()) + 1;
+    uint8_t* out = program_bytes(address, uint32_t(text.size()) + 1, true);
+    if (!out)
+        return 0;
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return uint32_t(text.size());
 }
 
 uint32_t service_count()
 {
-    return OS_ROUTINE_COUNT + FUNCTION_COUNT;
+    return OS_ROUTINE_COUNT + function_table().count;
 }
 
 uint32_t service_argument_words(uint32_t index)
 {
-    return index < OS_ROUTINE_COUNT ? 0 : s_functions[index - OS_ROUTINE_COUNT].words;
+    return index < OS_ROUTINE_COUNT ? 0 : function_table().functions[index - OS_ROUTINE_COUNT]->words;
 }
 
 void run_service(uint32_t index, MachineRegisters& registers, uint32_t const* arguments)
@@ -196,7 +189,7 @@ void run_service(uint32_t index, MachineRegisters& registers, uint32_t const* ar
     if (index < OS_ROUTINE_COUNT)
         run_os_routine(OsRoutine(index), registers);
     else
-        registers.eax = s_functions[index - OS_ROUTINE_COUNT].function(arguments);
+        registers.eax = function_table().functions[index - OS_ROUTINE_COUNT]->function(arguments);
 }
 
 uint32_t resolve_system_call(StringRef name)
@@ -205,9 +198,7 @@ uint32_t resolve_system_call(StringRef name)
         if (same_name(name, os_routine_name(i), false))
             return service_entry_address(i);
     }
-    int32_t found = find_function(name, false);
-    if (found < 0 && !(name.length && name.text[name.length - 1] == 'A'))
-        found = find_function(name, true);
+    int32_t found = find_function(name);
     return found < 0 ? 0 : service_entry_address(OS_ROUTINE_COUNT + uint32_t(found));
 }
 
