@@ -20,6 +20,7 @@
 #include "screen/teletext.h"
 #include "screen/vdu.h"
 #include "system/call.h"
+#include "system/mouse.h"
 #include "system/sound.h"
 #include "system/syscalls.h"
 #include "system/time.h"
@@ -586,8 +587,7 @@ statement_start:
     ZUB_STATEMENT(Move, exec_move(p))
     ZUB_STATEMENT(Plot, exec_plot(p))
 
-    case token(Token::Mouse):
-        not_built();
+    ZUB_STATEMENT(Mouse, exec_mouse(p))
 
     ZUB_STATEMENT(Sound, exec_sound(p))
     ZUB_STATEMENT(Envelope, exec_envelope(p))

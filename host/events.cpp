@@ -4,6 +4,9 @@
 #include "system/sound.h"
 #include "values/functions.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cstring>
 
 namespace zub {
@@ -65,14 +68,53 @@ bool deliver_window_message(uint32_t msg, uint32_t wparam, uint32_t lparam)
     return false;
 }
 
+namespace {
+
+// The first joystick, opened when a program first reads it; none when the
+// system has no joystick support or no joystick.
+SDL_Joystick* first_joystick()
+{
+    static bool s_tried = false;
+    static SDL_Joystick* s_joystick = nullptr;
+    if (!s_tried) {
+        s_tried = true;
+        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0 && SDL_NumJoysticks() > 0)
+            s_joystick = SDL_JoystickOpen(0);
+    }
+    if (s_joystick && !SDL_JoystickGetAttached(s_joystick)) {
+        SDL_JoystickClose(s_joystick);
+        s_joystick = SDL_NumJoysticks() > 0 ? SDL_JoystickOpen(0) : nullptr;
+    }
+    return s_joystick;
+}
+
+// Field [index] of the joystick reading: X, Y and Z from 0 to 65535 with
+// the middle at 32768, then the buttons (bit 0 button 1, and so on); all 0
+// without a joystick.
+uint32_t joystick_value(uint32_t index)
+{
+    SDL_Joystick* joystick = first_joystick();
+    if (!joystick)
+        return 0;
+    SDL_JoystickUpdate();
+    if (index < 3)
+        return index < uint32_t(SDL_JoystickNumAxes(joystick)) ? uint32_t(SDL_JoystickGetAxis(joystick, int(index)) + 32768) : 0;
+    uint32_t buttons = 0;
+    int count = std::min(SDL_JoystickNumButtons(joystick), 32);
+    for (int i = 0; i < count; ++i) {
+        if (SDL_JoystickGetButton(joystick, i))
+            buttons |= 1u << i;
+    }
+    return buttons;
+}
+
+}
+
 Packed fn_adval(uint8_t const*& p)
 {
     int32_t n = eval_factor_integer(p);
-    if (n >= 0) {
-        // FIXME: read the joystick; without one X, Y, Z and the buttons
-        // are all 0.
-        return pack_integer(0);
-    }
+    if (n >= 0)
+        return pack_integer(joystick_value(uint32_t(n - 1) & 3));
     if (n >= -4) {
         uint8_t read = __atomic_load_n(&g_variable_block[vb::KEY_READ], __ATOMIC_ACQUIRE);
         uint8_t write = __atomic_load_n(&g_variable_block[vb::KEY_WRITE], __ATOMIC_ACQUIRE);
