@@ -383,10 +383,8 @@ void exec_time_statement(uint8_t const*& p)
         raise(Error::Mistake);
     ++p;
     if (date) {
-        // Setting the system clock needs a right the engine does not ask
-        // for; as when the platform refuses, nothing changes and no error is
-        // raised.
-        eval_string(p);
+        StringRef text = eval_string(p);
+        write_time_string(text.text, text.length);
         return;
     }
     write_time(eval_integer(p));
