@@ -249,6 +249,21 @@ void window_request(WindowRequest& request)
     }
 }
 
+void apply_pointer_handle()
+{
+    static uint32_t s_applied = handle::POINTER + 1;
+    uint32_t pointer = vb_word(940);
+    if (pointer == s_applied)
+        return;
+    s_applied = pointer;
+    SDL_Cursor* shape = pointer > handle::POINTER ? pointer_shape(int32_t(pointer - handle::POINTER)) : nullptr;
+    if (shape) {
+        SDL_SetCursor(shape);
+        SDL_ShowCursor(SDL_ENABLE);
+    } else
+        SDL_ShowCursor(SDL_DISABLE);
+}
+
 void close_box()
 {
     if (host_close_box())
@@ -322,6 +337,11 @@ void handle_event(SDL_Event const& event)
         default:
             break;
         }
+        break;
+    case SDL_MOUSEMOTION:
+        // The pointer over the window is the one @hcsr% names, which the
+        // program may have set itself.
+        apply_pointer_handle();
         break;
     case SDL_KEYDOWN:
     case SDL_TEXTINPUT:
