@@ -16,7 +16,9 @@ clicks% = 0 : ticks% = 0
 ON TIME ticks% += 1 : RETURN
 ON MOUSE PROCclick(@msg%, @wparam%, @lparam%) : RETURN
 T% = TIME : REPEAT UNTIL clicks% >= 2 OR TIME > T% + 1000
-MOUSE x, y, b : PRINT#F%, "mouse " + STR$x + " " + STR$y + " " + STR$b + "|"
+REM The release of the last click may come after its handler has run.
+T% = TIME : REPEAT MOUSE x, y, b : UNTIL b = 0 OR TIME > T% + 500
+PRINT#F%, "mouse " + STR$x + " " + STR$y + " " + STR$b + "|"
 MOUSE TO 200, 300 : MOUSE x, y, b : PRINT#F%, "moved " + STR$x + " " + STR$y + "|"
 PRINT#F%, "ticked " + STR$(ticks% > 0) + "|"
 MOUSE OFF : MOUSE ON 1 : MOUSE ON 3
