@@ -251,10 +251,8 @@ void default_colours()
     set_graphics_colour(0, 128);
 }
 
-void font_command(uint8_t const* args)
+std::string read_font_name(uint8_t const*& p)
 {
-    VduVariables& v = vdu_variables();
-    uint8_t const* p = args;
     skip_spaces(p);
     std::string name;
     if (*p == '"') {
@@ -271,6 +269,14 @@ void font_command(uint8_t const* args)
         while (!name.empty() && name.back() == ' ')
             name.pop_back();
     }
+    return name;
+}
+
+void font_command(uint8_t const* args)
+{
+    VduVariables& v = vdu_variables();
+    uint8_t const* p = args;
+    std::string name = read_font_name(p);
 
     Font const* font = nullptr;
     std::unique_ptr<Font> owned;

@@ -6,6 +6,7 @@
 #include "screen/font.h"
 
 #include <cstdint>
+#include <string>
 
 namespace zub {
 
@@ -68,5 +69,11 @@ void exec_mode(uint8_t const*& p);
 void exec_colour(uint8_t const*& p);
 // GCOL c and GCOL a,c: VDU 18.
 void exec_gcol(uint8_t const*& p);
+
+
+// Reads the font name of *FONT and *PRINTERFONT at [p]: in quotes (error
+// 253 "Bad string" without the closing one), or up to a comma or the end
+// with trailing spaces dropped. Leaves [p] after it.
+std::string read_font_name(uint8_t const*& p);
 
 }

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "screen/font.h"
+#include "screen/modes.h"
 #include "screen/vdu.h"
 #include "values/evaluator.h"
 
@@ -430,29 +431,6 @@ void draw_character(Printer& s, uint8_t byte)
     s.x += advance;
 }
 
-// Reads a name as *FONT does: up to a comma or the end, trailing spaces
-// dropped, or in quotes. Leaves [p] after it.
-std::string read_name(uint8_t const*& p)
-{
-    skip_spaces(p);
-    std::string name;
-    if (*p == '"') {
-        ++p;
-        while (*p != '"' && *p != CR)
-            name += char(*p++);
-        if (*p != '"')
-            raise(Error::BadString);
-        ++p;
-        skip_spaces(p);
-    } else {
-        while (*p != ',' && *p != CR)
-            name += char(*p++);
-        while (!name.empty() && name.back() == ' ')
-            name.pop_back();
-    }
-    return name;
-}
-
 // A decimal number after spaces, held at a million.
 uint32_t read_number(uint8_t const*& p)
 {
@@ -572,7 +550,7 @@ void printer_shut_down()
 
 void printer_command(uint8_t const* args)
 {
-    std::string name = read_name(args);
+    std::string name = read_font_name(args);
     resolve();
     Printer& s = s_printer;
     // What is on the old printer's page goes to the old printer.
@@ -593,7 +571,7 @@ void printer_command(uint8_t const* args)
 void printer_font_command(uint8_t const* args)
 {
     uint8_t const* p = args;
-    std::string name = read_name(p);
+    std::string name = read_font_name(p);
     if (name.empty())
         raise(Error::NoSuchFont);
     resolve();
