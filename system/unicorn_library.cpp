@@ -17,10 +17,11 @@ bool find(void* library, char const* name, Function& function)
 bool open_library(UnicornLibrary& l)
 {
     // The library carries its own copy of some GLib functions under GLib's
-    // names: its calls must reach that copy (RTLD_DEEPBIND), and nothing
-    // else may see it (RTLD_LOCAL), since the MIDI synthesiser uses the
-    // real GLib.
-    void* library = dlopen("libunicorn.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+    // names. Opened local, nothing else sees that copy (the MIDI
+    // synthesiser's GObject needs the real GLib, loaded with the engine);
+    // the library's own calls of those names then reach the real GLib,
+    // which serves them as well.
+    void* library = dlopen("libunicorn.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!library)
         return false;
     if (find(library, "uc_open", l.open) && find(library, "uc_close", l.close)
