@@ -155,14 +155,6 @@ uint8_t const* start_event(uint8_t const* p)
     return p;
 }
 
-// A statement the engine does not offer yet.
-[[noreturn, gnu::cold]] void not_built()
-{
-    // FIXME: graphics, colours, MODE, sound and channels
-    // come in later issues.
-    raise(Error::SyntaxError);
-}
-
 void send_vdu_23_1(uint8_t on)
 {
     uint8_t const bytes[10] = { 23, 1, on, 0, 0, 0, 0, 0, 0, 0 };

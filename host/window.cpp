@@ -361,7 +361,6 @@ void handle_event(SDL_Event const& event)
         mouse_button_event(event.button);
         break;
     default:
-        // FIXME: the pointer shape @hcsr%.
         break;
     }
 }
