@@ -16,6 +16,7 @@
 #include <fnmatch.h>
 #include <optional>
 #include <string>
+#include <utility>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,12 +39,7 @@ size_t last_component(std::string const& name)
 // dot; "Bad name" when it is then too long.
 std::string with_extension(std::string name)
 {
-    if (!name.empty() && name.find('.', last_component(name)) == std::string::npos) {
-        if (name.size() >= 252)
-            raise(Error::BadName);
-        name += ".ZUB";
-    }
-    return name;
+    return zub::with_extension(std::move(name), ".ZUB");
 }
 
 // A file name argument with the default extension, as a path here.

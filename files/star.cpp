@@ -121,6 +121,18 @@ std::string read_name(uint8_t const*& p)
     return name;
 }
 
+std::string with_extension(std::string name, char const* extension)
+{
+    size_t last = name.find_last_of("\\/:");
+    last = last == std::string::npos ? 0 : last + 1;
+    if (!name.empty() && name.find('.', last) == std::string::npos) {
+        if (name.size() >= 252)
+            raise(Error::BadName);
+        name += extension;
+    }
+    return name;
+}
+
 namespace {
 
 // The handlers.

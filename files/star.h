@@ -46,4 +46,9 @@ uint8_t translate_escape(uint8_t const*& p, uint8_t const* end);
 // after it skipped, [p] left after them.
 std::string read_name(uint8_t const*& p);
 
+// [name] with [extension] (".ZUB", ".bmp", ".mid") added when it is not
+// empty and its last component (after the last "\", "/" or ":") has no
+// dot; "Bad name" when it is then too long.
+std::string with_extension(std::string name, char const* extension);
+
 }

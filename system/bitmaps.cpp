@@ -58,19 +58,6 @@ Area read_area(uint8_t const* p)
     return a;
 }
 
-// The name with [extension] added when its last component has no dot.
-std::string with_extension(std::string name, char const* extension)
-{
-    size_t last = name.find_last_of("/\\:");
-    last = last == std::string::npos ? 0 : last + 1;
-    if (!name.empty() && name.find('.', last) == std::string::npos) {
-        if (name.size() >= 252)
-            raise(Error::BadName);
-        name += extension;
-    }
-    return name;
-}
-
 // Draws the image [image] of [size] bytes onto the area and marks it for
 // repainting.
 void draw_image(uint8_t const* image, size_t size, Area const& area)

@@ -47,19 +47,6 @@ fluid_player_t* s_player = nullptr;
 bool s_sounding = false;
 uint32_t s_last_device = 0;
 
-// The name with [extension] added when its last component has no dot.
-std::string with_extension(std::string name, char const* extension)
-{
-    size_t last = name.find_last_of("/\\:");
-    last = last == std::string::npos ? 0 : last + 1;
-    if (!name.empty() && name.find('.', last) == std::string::npos) {
-        if (name.size() >= 252)
-            raise(Error::BadName);
-        name += extension;
-    }
-    return name;
-}
-
 // Reads the whole file at [path]: 214 when it does not exist, 245 when it
 // cannot be read.
 std::vector<uint8_t> read_midi_file(std::string const& path)
