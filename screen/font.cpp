@@ -15,6 +15,16 @@
 
 namespace zub {
 
+bool has_family(FcPattern* match, char const* family)
+{
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+        if (FcStrCmpIgnoreCase(name, reinterpret_cast<FcChar8 const*>(family)) == 0)
+            return true;
+    }
+    return false;
+}
+
 namespace {
 
 // The built-in 8 x 8 shapes of codes 0..127, top row first.
@@ -179,18 +189,6 @@ constexpr uint16_t OEM_HOUSE = 0x2302;
 // Cells larger than the shadow screen are of no use; the limit keeps a
 // huge *FONT size from asking for masks of many megabytes.
 constexpr int32_t MAX_CELL = 1200;
-
-// The name-matching rule of fontconfig's answer: true when one of the
-// families of [match] is [family], in any case.
-bool has_family(FcPattern* match, char const* family)
-{
-    FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-        if (FcStrCmpIgnoreCase(name, reinterpret_cast<FcChar8 const*>(family)) == 0)
-            return true;
-    }
-    return false;
-}
 
 // What fontconfig found for a family.
 struct FaceFile {

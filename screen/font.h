@@ -15,7 +15,14 @@
 #include <string>
 #include <vector>
 
+typedef struct _FcPattern FcPattern;
+
 namespace zub {
+
+// The name-matching rule of fontconfig's answers, for the screen and the
+// printer fonts: true when one of the families of [match] is [family], in
+// any case.
+bool has_family(FcPattern* match, char const* family);
 
 enum class CharSet : uint8_t { Ansi, Oem };
 

@@ -153,18 +153,6 @@ std::optional<Device> open_destination(char const* name)
     return d;
 }
 
-// The name-matching rule of fontconfig's answer: true when one of the
-// match's families is [family], ignoring case.
-bool has_family(FcPattern* match, char const* family)
-{
-    FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-        if (FcStrCmpIgnoreCase(name, reinterpret_cast<FcChar8 const*>(family)) == 0)
-            return true;
-    }
-    return false;
-}
-
 // The installed face of [family] nearest to the style asked for; null when
 // none is found, or with [exact] when the nearest is of another family.
 cairo_font_face_t* find_face(char const* family, bool bold, bool italic, bool exact)
