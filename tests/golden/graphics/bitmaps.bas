@@ -20,7 +20,8 @@ NEXT
 DATA 1,0, 4,0, 8,0, 16,0, 24,0, 32,0, 24,1
 
 REM The screen saved and drawn back elsewhere.
-f$="/tmp/zubrun-bitmaps-"+STR$~RND
+REM The scratch folder is this run's own, so parallel runs cannot meet.
+f$=MID$(@cmd$,INSTR(@cmd$," ")+1)+"/saved"
 GCOL 1:RECTANGLE FILL 0,0,40,30
 GCOL 2:RECTANGLE FILL 40,0,24,48
 GCOL 4:LINE 0,47,63,0
