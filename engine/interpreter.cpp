@@ -391,9 +391,7 @@ void exec_time_statement(uint8_t const*& p)
     if (*p != '=') [[unlikely]]
         return false;
     ++p;
-    // Integer chains are recorded for integer targets only: a real
-    // target's value is rarely one.
-    Packed v = target.kind == lvalue_kind::INTEGER ? eval_recorded_packed(p) : eval_expression_packed(p);
+    Packed v = eval_recorded_packed(p);
     if (packed_is_string(v)) [[unlikely]]
         raise(Error::TypeMismatch);
     store_packed(target, v);

@@ -73,6 +73,8 @@ Packed eval_unrecorded_packed(uint8_t const*& p)
         r->end = uint8_t(p - start);
         r->steps = NOT_CHAIN;
         find_chain(*r, start, p);
+        if (r->steps == NOT_CHAIN && !packed_is_string(v) && make_formula(start, p, v))
+            r->steps = FORMULA;
     }
     return v;
 }

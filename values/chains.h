@@ -19,6 +19,7 @@
 
 #include "core/memory.h"
 #include "values/evaluator.h"
+#include "values/formulas.h"
 #include "values/text_cache.h"
 #include "values/variables.h"
 
@@ -28,7 +29,9 @@
 namespace zub {
 
 constexpr uint32_t CHAIN_STEPS = 5;
-// The step count of a record for an expression of another shape.
+// The step count of a record for an expression of another shape: a
+// formula (values/formulas.h), or anything else.
+constexpr uint8_t FORMULA = 0xFE;
 constexpr uint8_t NOT_CHAIN = 0xFF;
 
 struct alignas(64) ChainRecord {
@@ -56,8 +59,8 @@ Packed eval_unrecorded_packed(uint8_t const*& p);
     if (!record) [[unlikely]]
         return eval_unrecorded_packed(p);
     ChainRecord const& r = *record;
-    if (r.steps == NOT_CHAIN)
-        return eval_expression_packed(p);
+    if (r.steps >= FORMULA) [[unlikely]]
+        return r.steps == FORMULA ? eval_formula(p) : eval_expression_packed(p);
     // The room check the first operand would make covers the others.
     check_room();
     int32_t value;

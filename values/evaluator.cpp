@@ -898,6 +898,11 @@ void init_native_stack_limit()
     pthread_attr_destroy(&attr);
 }
 
+Packed operate_packed(Operator op, Packed a, Packed b)
+{
+    return operate_numbers(op, a, b);
+}
+
 Number apply_operator(Operator op, Number a, Number b)
 {
     return packed_number(operate(op, pack_number(a), pack_number(b)));

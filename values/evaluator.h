@@ -230,6 +230,9 @@ uint32_t read_operator(uint8_t const*& p, Operator& op);
 // The level read_operator gives the relations and shifts.
 constexpr uint32_t RELATION_LEVEL = 3;
 
+// [op] on the packed Numbers [a] and [b], as the evaluator applies it.
+Packed operate_packed(Operator op, Packed a, Packed b);
+
 // Applies the binary operator [op] to the Numbers [a] and [b] by the
 // arithmetic rules (integer handler when both are integers, else real).
 Number apply_operator(Operator op, Number a, Number b);

@@ -7,7 +7,7 @@ program is kept for replay.
 
     tests/fuzz/expressions.py [--eval-oracle] ENGINE [SECONDS [JOBS]]
 
-With --eval-oracle every expression is evaluated twice in each of two
+With --eval-oracle every expression is evaluated twice in each of three
 passes: once from the program text, where the engine remembers facts about
 it, and once through EVAL, whose text is never remembered. The two must
 print exactly the same, or the program is kept as a failure.
@@ -149,19 +149,60 @@ def program(rng, lines):
     return "\n".join(line.replace("\n", " ") for line in out) + "\n"
 
 
+# Expressions of the shapes the engine keeps as lists of operations:
+# numeric variables, constants and array elements with any subscripts,
+# arithmetic, logical operators and relations, unary minus, brackets and
+# the numeric functions of one argument.
+FORMULA_OPERANDS = ["A%", "B%", "X", "Y", "Z", "Q%(1)", "Q%(A%)", "Q%(B%)", "R(2)", "R(A%-1)",
+                    "M(1,2)", "M(A%,A%-1)", "M(B%,1)", "M(X,1)", "0", "1", "-1", "7", "2147483647",
+                    "2.5", "1E10", "-0.5", "1E-30", "1E38", "PI", "TRUE", "-2147483648"]
+FORMULA_BINARY = ["+", "-", "*", "/", " MOD ", " DIV ", " AND ", " OR ", " EOR ", "=", "<>",
+                  "<", ">", "<=", ">="]
+FORMULA_UNARY = ["-", "+", "ABS", "SGN", "INT", "SQR", "LN", "LOG", "EXP", "SIN", "COS", "TAN",
+                 "ATN", "ASN", "ACS", "DEG", "RAD"]
+
+
+def formula_expression(rng, depth=0):
+    r = rng.random()
+    if depth > 3 or r < 0.35:
+        return rng.choice(FORMULA_OPERANDS)
+    if r < 0.5:
+        return rng.choice(FORMULA_UNARY) + "(" + formula_expression(rng, depth + 1) + ")"
+    if r < 0.6:
+        return "(" + formula_expression(rng, depth + 1) + ")"
+    if r < 0.65:
+        return "M(" + formula_expression(rng, depth + 1) + "," + rng.choice(["0", "1", "A%"]) + ")"
+    return formula_expression(rng, depth + 1) + rng.choice(FORMULA_BINARY) + formula_expression(rng, depth + 1)
+
+
 def oracle_program(rng, lines):
-    """Each expression printed from the text and through EVAL, in two passes."""
-    out = ["1 DIM Q% 64, Q%(9), R(3), N$(2):P%=0", "2 A%=3:X=2.5:S$=\"HELLO\"",
+    """Each expression printed from the text and through EVAL, in three passes."""
+    out = ["1 DIM Q% 64, Q%(9), R(3), N$(2), M(3,3):P%=0",
+           "2 A%=3:B%=-2:X=2.5:Y=-0.75:Z=1E-3:S$=\"HELLO\":Q%(3)=11:R(2)=1.5:M(1,2)=-3.25:M(3,2)=7",
            f'3 ON ERROR PRINT "error ";ERR:L%=L%+5:IF L%<{10 + 10 * lines} THEN GOTO (L%)'
            f' ELSE GOTO {10 + 10 * lines}']
     for i in range(lines):
         number = 10 + 10 * i
-        expr = expression(rng, clean=True)
+        expr = expression(rng, clean=True) if rng.random() < 0.5 else formula_expression(rng)
         quoted = expr.replace('"', '""')
-        out.append(f'{number} L%={number}:PRINT "{{T}}";({expr})')
-        out.append(f'{number + 5} L%={number + 5}:PRINT "{{E}}";EVAL("({quoted})")')
-    out.append(f"{10 + 10 * lines} P%=P%+1:IF P%<2 THEN GOTO 10")
-    out.append(f"{11 + 10 * lines} END")
+        # Printed, assigned to a variable, or taken as a condition: the
+        # statements that read an expression through the records of its
+        # shape. The mark comes first, so that an error follows it.
+        form = rng.random()
+        if form < 0.4:
+            text, through_eval = f"PRINT ({expr})", f'PRINT EVAL("({quoted})")'
+        elif form < 0.8:
+            text, through_eval = f"V=({expr}):PRINT V", f'V=EVAL("({quoted})"):PRINT V'
+        else:
+            text = f'IF ({expr}) THEN PRINT "1" ELSE PRINT "0"'
+            through_eval = f'IF EVAL("({quoted})") THEN PRINT "1" ELSE PRINT "0"'
+        out.append(f'{number} L%={number}:PRINT "{{T}}";:{text}')
+        out.append(f'{number + 5} L%={number + 5}:PRINT "{{E}}";:{through_eval}')
+    # Each pass with other values, which a real variable holds in integer
+    # form in the last.
+    out.append(f"{10 + 10 * lines} P%=P%+1:IF P%=1 THEN A%=1:B%=2:X=-1.25:Y=1E5:Z=0:GOTO 10")
+    out.append(f"{12 + 10 * lines} IF P%=2 THEN A%=2:B%=0:X=3:Y=.5:Z=-7:GOTO 10")
+    out.append(f"{14 + 10 * lines} END")
     return "\n".join(out) + "\n"
 
 
@@ -240,7 +281,7 @@ def main():
                     failures.append(result)
     for seed, reason, path in failures:
         print(f"FAIL seed {seed}: {reason}: {path}")
-    kind = "pairs of expressions, each pair twice" if oracle else "expressions"
+    kind = "pairs of expressions, each pair three times" if oracle else "expressions"
     print(f"{runs} programs of 40 {kind}, {len(failures)} failures")
     return 1 if failures else 0
 

@@ -1,0 +1,400 @@
+#include "values/formulas.h"
+
+#include "core/errors.h"
+#include "core/memory.h"
+#include "program/tokens.h"
+#include "values/mathfn.h"
+#include "values/variables.h"
+
+#include <cstring>
+
+namespace zub {
+
+RecordTable<FormulaRecord, 512> g_formula_records;
+
+namespace {
+
+// What a step does. The value held last is kept apart from the others, in
+// a register.
+enum StepKind : uint8_t {
+    LOAD,             // hold the variable
+    LOAD_CONSTANT,    // hold the constant
+    OPERATE,          // apply the operator to the two values held last
+    OPERATE_VARIABLE, // apply the operator to the value held last and the variable
+    OPERATE_CONSTANT, // apply the operator to the value held last and the constant
+    NEGATE,           // negate the value held last
+    FUNCTION,         // apply the function to the value held last
+    ELEMENT_1,        // replace the subscript held last by the element of the array
+    ELEMENT_2,        // replace the two subscripts held last by the element of the array
+    END,
+};
+
+constexpr uint32_t FORMULA_DEPTH = 8;
+
+Packed abs_packed(Packed x) { return pack_number(abs_number(packed_number(x))); }
+Packed sgn_packed(Packed x) { return pack_number(sgn_number(packed_number(x))); }
+Packed int_packed(Packed x) { return pack_number(int_number(packed_number(x))); }
+
+using Function = Packed (*)(Packed);
+
+// The numeric functions of one factor a formula may hold, with their
+// tokens: each is the function's handler without the reading of its
+// argument.
+struct FormulaFunction {
+    Token token;
+    Function function;
+};
+
+constexpr FormulaFunction s_functions[] = {
+    { Token::Abs, abs_packed }, { Token::Acs, acs_packed }, { Token::Asn, asn_packed },
+    { Token::Atn, atn_packed }, { Token::Cos, cos_packed }, { Token::Deg, deg_packed },
+    { Token::Exp, exp_packed }, { Token::Int, int_packed }, { Token::Ln, ln_packed },
+    { Token::Log, log_packed }, { Token::Rad, rad_packed }, { Token::Sgn, sgn_packed },
+    { Token::Sin, sin_packed }, { Token::Sqr, sqr_packed }, { Token::Tan, tan_packed },
+};
+static_assert(std::size(s_functions) <= 16);
+
+// The operators a formula may hold: all but powers and shifts, which the
+// evaluator reads with rules of their own.
+bool formula_operator(Operator op)
+{
+    return op != Operator::Power && op < Operator::ShiftLeft;
+}
+
+// The operator levels a climb takes, as bits 1 to 6, as the evaluator
+// keeps them: a climb from level [min] takes min and above; once it has
+// applied an operator of level L it takes only L and below, and after a
+// relation only AND, OR and EOR.
+uint32_t levels_from(uint32_t min)
+{
+    return 0x7Eu & ~((1u << min) - 1);
+}
+
+uint32_t levels_after(uint32_t level)
+{
+    return level == RELATION_LEVEL ? 0x06u : (2u << level) - 1;
+}
+
+// Reads a formula from the text, after the evaluator has read it, into a
+// record.
+class Builder {
+public:
+    explicit Builder(FormulaRecord& r) : m_r(r) { }
+
+    // The expression of the operators of [min] and above at [t].
+    bool expression(uint8_t const*& t, uint32_t min)
+    {
+        if (!factor(t))
+            return false;
+        uint32_t levels = levels_from(min);
+        for (;;) {
+            skip_spaces(t);
+            uint8_t const* u = t;
+            Operator op;
+            uint32_t level = read_operator(u, op);
+            if (level == 0 || (levels & (1u << level)) == 0)
+                return true;
+            if (!formula_operator(op))
+                return false;
+            t = u;
+            uint32_t right = m_r.steps;
+            if (!expression(t, level + 1) || !operation(op, right))
+                return false;
+            levels &= levels_after(level);
+        }
+    }
+
+    // A whole expression at [t] that is more than a lone variable or
+    // constant, which the evaluator reads at once.
+    bool whole(uint8_t const*& t)
+    {
+        return expression(t, 1) && m_depth == 1 && (m_r.steps > 1 || m_r.step[0].kind >= OPERATE)
+            && emit(END);
+    }
+
+private:
+    bool factor(uint8_t const*& t)
+    {
+        skip_spaces(t);
+        TextSlot const& slot = text_slot(t);
+        if (slot.key == t)
+            return remembered(t, slot);
+        uint8_t c = *t;
+        if (c == '(') {
+            ++t;
+            if (!expression(t, 1))
+                return false;
+            skip_spaces(t);
+            if (*t != ')')
+                return false;
+            ++t;
+            return true;
+        }
+        if (c == '-') {
+            ++t;
+            return factor(t) && emit(NEGATE);
+        }
+        if (c == '+') {
+            ++t;
+            return factor(t);
+        }
+        for (size_t i = 0; i < std::size(s_functions); ++i) {
+            if (c == uint8_t(s_functions[i].token)) {
+                ++t;
+                return factor(t) && emit(FUNCTION, uint8_t(i));
+            }
+        }
+        return false;
+    }
+
+    // The remembered name or constant [slot] at [t].
+    bool remembered(uint8_t const*& t, TextSlot const& slot)
+    {
+        uint8_t const* after = t + slot.length;
+        FormulaStep step {};
+        if (slot.kind == 0 && slot.tag == 0) {
+            step.kind = LOAD_CONSTANT;
+            step.value = load32(slot.value);
+            step.fifth = uint8_t(slot.value[4] & slot.mask);
+        } else if ((slot.kind == lvalue_kind::INTEGER || slot.kind == lvalue_kind::NUMBER) && slot.tag == 0) {
+            step.kind = LOAD;
+            step.value = slot.value.address();
+            step.mask = slot.mask;
+        } else if (slot.kind == (lvalue_kind::INTEGER | lvalue_kind::WHOLE_ARRAY)
+                   || slot.kind == (lvalue_kind::NUMBER | lvalue_kind::WHOLE_ARRAY)) {
+            return element(t, slot);
+        } else {
+            return false;
+        }
+        if (*after == '?' || *after == '!')
+            return false;
+        t = after;
+        return emit(step, 1);
+    }
+
+    // An element of the remembered array [slot] at [t], of one or two
+    // subscripts.
+    bool element(uint8_t const*& t, TextSlot const& slot)
+    {
+        FormulaStep step {};
+        step.kind = ELEMENT_1;
+        step.value = slot.value.address();
+        step.mask = uint8_t(slot.kind & ~lvalue_kind::WHOLE_ARRAY);
+        t += slot.length;
+        if (!expression(t, 1))
+            return false;
+        skip_spaces(t);
+        if (*t == ',') {
+            ++t;
+            if (!expression(t, 1))
+                return false;
+            skip_spaces(t);
+            step.kind = ELEMENT_2;
+        }
+        if (*t != ')' || t[1] == '?' || t[1] == '!')
+            return false;
+        ++t;
+        return emit(step, step.kind == ELEMENT_2 ? -1 : 0);
+    }
+
+    bool emit(StepKind kind, uint8_t op = 0)
+    {
+        FormulaStep step {};
+        step.kind = kind;
+        step.op = op;
+        return emit(step, 0);
+    }
+
+    // Adds [step], which changes the count of values held by [change].
+    bool emit(FormulaStep const& step, int change)
+    {
+        if (m_r.steps == FORMULA_STEPS - 1)
+            return false;
+        m_depth += change;
+        if (m_depth > int(FORMULA_DEPTH))
+            return false;
+        m_r.step[m_r.steps++] = step;
+        return true;
+    }
+
+    // Adds the operation [op] on the two values held last, the second of
+    // which the steps from [right] on made: a lone variable or constant
+    // there is taken by the operation itself.
+    bool operation(Operator op, uint32_t right)
+    {
+        FormulaStep& last = m_r.step[m_r.steps - 1];
+        if (m_r.steps == right + 1 && (last.kind == LOAD || last.kind == LOAD_CONSTANT)) {
+            last.kind = last.kind == LOAD ? OPERATE_VARIABLE : OPERATE_CONSTANT;
+            last.op = uint8_t(op);
+            --m_depth;
+            return true;
+        }
+        FormulaStep step {};
+        step.kind = OPERATE;
+        step.op = uint8_t(op);
+        return emit(step, -1);
+    }
+
+    FormulaRecord& m_r;
+    int m_depth = 0;
+};
+
+// The element of the array whose descriptor field is [field] and whose
+// elements are [size] bytes, at [row] and [column] of a two-dimensional
+// array, or at [column] of a one-dimensional one: false when it is not
+// there as the evaluator's quick path finds it (not dimensioned so, a
+// subscript not an integer or out of range, storage outside the committed
+// memory).
+[[gnu::always_inline]] inline bool read_element(uint8_t const* field, uint32_t size, uint32_t dimensions, Packed row,
+                                                Packed column, Packed& v)
+{
+    if ((row | column) >> 32) [[unlikely]]
+        return false;
+    uint32_t address = load32(field);
+    CommittedRange const committed = committed_range();
+    if (!committed.holds(address, 9)) [[unlikely]]
+        return false;
+    uint8_t const* descriptor = host_pointer(address);
+    if (descriptor[0] != dimensions) [[unlikely]]
+        return false;
+    uint64_t index = uint32_t(column);
+    uint32_t header = 5;
+    if (dimensions == 2) {
+        uint32_t columns = load32(descriptor + 5);
+        if (uint32_t(row) >= load32(descriptor + 1) || uint32_t(column) >= columns) [[unlikely]]
+            return false;
+        index += uint64_t(uint32_t(row)) * columns;
+        header = 9;
+    } else if (uint32_t(column) >= load32(descriptor + 1)) [[unlikely]] {
+        return false;
+    }
+    if (!committed.holds(address, header + (index + 1) * size)) [[unlikely]]
+        return false;
+    uint8_t const* e = descriptor + header + uint32_t(index) * size;
+    v = load32(e);
+    if (size == 5)
+        v |= uint64_t(e[4]) << 32;
+    return true;
+}
+
+inline Packed variable(FormulaStep const* s)
+{
+    uint8_t const* a = reinterpret_cast<uint8_t const*>(uintptr_t(s->value));
+    return uint64_t(a[4] & s->mask) << 32 | load32(a);
+}
+
+inline Packed constant(FormulaStep const* s)
+{
+    return uint64_t(s->fifth) << 32 | s->value;
+}
+
+[[gnu::always_inline]] inline Packed apply(uint8_t code, Packed a, Packed b)
+{
+    Operator op = Operator(code);
+    int32_t r;
+    if (((a | b) >> 32) == 0 && integer_operate(op, int32_t(a), int32_t(b), r)) [[likely]]
+        return pack_integer(r);
+    return operate_packed(op, a, b);
+}
+
+// Reads the formula [f]: true with its value in [result]; false when the
+// evaluator must read the expression. Each step dispatches the next, so
+// that every kind of step has its own branch to predict.
+bool run_formula(FormulaRecord const& f, Packed& result)
+{
+    static void* const s_kinds[] = {
+        &&load, &&load_constant, &&operate, &&operate_variable, &&operate_constant,
+        &&negate, &&function, &&element_1, &&element_2, &&end,
+    };
+    // The values held before the last, and the last.
+    Packed held[FORMULA_DEPTH];
+    Packed* below = held;
+    Packed top = 0;
+    FormulaStep const* s = f.step;
+#define ZUB_NEXT goto* s_kinds[(++s)->kind]
+    goto* s_kinds[s->kind];
+load:
+    *below++ = top;
+    top = variable(s);
+    ZUB_NEXT;
+load_constant:
+    *below++ = top;
+    top = constant(s);
+    ZUB_NEXT;
+operate:
+    top = apply(s->op, *--below, top);
+    ZUB_NEXT;
+operate_variable:
+    top = apply(s->op, top, variable(s));
+    ZUB_NEXT;
+operate_constant:
+    top = apply(s->op, top, constant(s));
+    ZUB_NEXT;
+negate:
+    if (packed_is_integer(top) && uint32_t(top) != 0x80000000u) [[likely]]
+        top = pack_integer(-int32_t(uint32_t(top)));
+    else
+        top = pack_number(negate(packed_number(top)));
+    ZUB_NEXT;
+function:
+    top = s_functions[s->op].function(top);
+    ZUB_NEXT;
+element_1:
+    if (!read_element(reinterpret_cast<uint8_t const*>(uintptr_t(s->value)), s->mask, 1, 0, top, top)) [[unlikely]]
+        return false;
+    ZUB_NEXT;
+element_2:
+    if (!read_element(reinterpret_cast<uint8_t const*>(uintptr_t(s->value)), s->mask, 2, *--below, top, top)) [[unlikely]]
+        return false;
+    ZUB_NEXT;
+end:
+    result = top;
+    return true;
+#undef ZUB_NEXT
+}
+
+}
+
+bool make_formula(uint8_t const* start, uint8_t const* end, Packed value)
+{
+    FormulaRecord* record = g_formula_records.claim(start);
+    if (!record)
+        return false;
+    FormulaRecord& r = *record;
+    r.end = uint8_t(end - start);
+    uint8_t const* t = start;
+    uint8_t const* stop = end;
+    skip_spaces(stop);
+    Builder builder(r);
+    if (!builder.whole(t)) {
+        r.key = nullptr;
+        return false;
+    }
+    skip_spaces(t);
+    // The record must read the expression as the evaluator did. Its
+    // operations are the evaluator's, so on the values just read they can
+    // fail only if it was read otherwise.
+    Packed v;
+    bool same = false;
+    try {
+        same = t == stop && run_formula(r, v) && v == value;
+    } catch (BasicError const&) {
+    }
+    if (!same)
+        r.key = nullptr;
+    return same;
+}
+
+Packed eval_formula(uint8_t const*& p)
+{
+    FormulaRecord const* f = g_formula_records.find(p);
+    Packed v;
+    // The room check the first operand would make covers the others.
+    check_room();
+    if (!f || !run_formula(*f, v)) [[unlikely]]
+        return eval_expression_packed(p);
+    p += f->end;
+    return v;
+}
+
+}
