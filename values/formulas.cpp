@@ -4,6 +4,7 @@
 #include "core/memory.h"
 #include "program/tokens.h"
 #include "values/mathfn.h"
+#include "values/real.h"
 #include "values/variables.h"
 
 #include <cstring>
@@ -13,6 +14,9 @@ namespace zub {
 RecordTable<FormulaRecord, 512> g_formula_records;
 
 namespace {
+
+// Set when eval_formula leaves an expression to the evaluator.
+bool s_left_to_evaluator;
 
 // What a step does. The value held last is kept apart from the others, in
 // a register.
@@ -288,29 +292,121 @@ inline Packed constant(FormulaStep const* s)
     return uint64_t(s->fifth) << 32 | s->value;
 }
 
+inline Packed truth(bool b)
+{
+    return pack_integer(b ? BASIC_TRUE : BASIC_FALSE);
+}
+
+// The order of the Numbers [a] and [b], not both integers: negative,
+// zero or positive, exactly.
+inline int order(Packed a, Packed b)
+{
+    return real::compare(real::form(a), real::form(b));
+}
+
+// [op] on [a] and [b], as the evaluator applies it: the operations on two
+// integers, the arithmetic on two reals and the relations of all others are
+// done here, by the same code the evaluator's operator functions run for
+// them.
 [[gnu::always_inline]] inline Packed apply(uint8_t code, Packed a, Packed b)
 {
     Operator op = Operator(code);
-    int32_t r;
-    if (((a | b) >> 32) == 0 && integer_operate(op, int32_t(a), int32_t(b), r)) [[likely]]
-        return pack_integer(r);
+    if (((a | b) >> 32) == 0) {
+        int32_t r;
+        if (integer_operate(op, int32_t(a), int32_t(b), r)) [[likely]]
+            return pack_integer(r);
+        return operate_packed(op, a, b);
+    }
+    bool reals = real::both_real(a, b);
+    switch (op) {
+    case Operator::Times:
+        if (reals) [[likely]]
+            return real::multiply_reals(a, b);
+        break;
+    case Operator::Plus:
+        if (reals) [[likely]]
+            return real::add_reals(a, b);
+        break;
+    case Operator::Minus:
+        if (reals) [[likely]]
+            return real::add_reals(a, b, MANTISSA_TOP);
+        break;
+    case Operator::Divide:
+        if (reals) [[likely]]
+            return real::divide_reals(a, b);
+        break;
+    case Operator::Less:
+        return truth(order(a, b) < 0);
+    case Operator::Greater:
+        return truth(order(a, b) > 0);
+    case Operator::LessEqual:
+        return truth(order(a, b) <= 0);
+    case Operator::GreaterEqual:
+        return truth(order(a, b) >= 0);
+    case Operator::Equal:
+        return truth(order(a, b) == 0);
+    case Operator::NotEqual:
+        return truth(order(a, b) != 0);
+    default:
+        break;
+    }
     return operate_packed(op, a, b);
 }
 
-// Reads the formula [f]: true with its value in [result]; false when the
-// evaluator must read the expression. Each step dispatches the next, so
-// that every kind of step has its own branch to predict.
-bool run_formula(FormulaRecord const& f, Packed& result)
+}
+
+bool make_formula(uint8_t const* start, uint8_t const* end, Packed value)
+{
+    FormulaRecord* record = g_formula_records.claim(start);
+    if (!record)
+        return false;
+    FormulaRecord& r = *record;
+    r.end = uint8_t(end - start);
+    uint8_t const* t = start;
+    uint8_t const* stop = end;
+    skip_spaces(stop);
+    Builder builder(r);
+    if (!builder.whole(t)) {
+        r.key = nullptr;
+        return false;
+    }
+    skip_spaces(t);
+    // The record must read the expression as the evaluator did, and serve
+    // it. Its operations are the evaluator's, so on the values just read
+    // they can fail only if it was read otherwise.
+    bool same = false;
+    if (t == stop) {
+        s_left_to_evaluator = false;
+        try {
+            uint8_t const* q = start;
+            same = eval_formula(q) == value && !s_left_to_evaluator;
+        } catch (BasicError const&) {
+        }
+    }
+    if (!same)
+        r.key = nullptr;
+    return same;
+}
+
+// Reads the expression at [p] through its formula record. Each step
+// dispatches the next, so that every kind of step has its own branch to
+// predict.
+Packed eval_formula(uint8_t const*& p)
 {
     static void* const s_kinds[] = {
         &&load, &&load_constant, &&operate, &&operate_variable, &&operate_constant,
         &&negate, &&function, &&element_1, &&element_2, &&end,
     };
+    FormulaRecord const* f = g_formula_records.find(p);
+    if (!f) [[unlikely]]
+        return eval_expression_packed(p);
+    // The room check the first operand would make covers the others.
+    check_room();
     // The values held before the last, and the last.
     Packed held[FORMULA_DEPTH];
     Packed* below = held;
     Packed top = 0;
-    FormulaStep const* s = f.step;
+    FormulaStep const* s = f->step;
 #define ZUB_NEXT goto* s_kinds[(++s)->kind]
     goto* s_kinds[s->kind];
 load:
@@ -341,60 +437,19 @@ function:
     ZUB_NEXT;
 element_1:
     if (!read_element(reinterpret_cast<uint8_t const*>(uintptr_t(s->value)), s->mask, 1, 0, top, top)) [[unlikely]]
-        return false;
+        goto evaluator;
     ZUB_NEXT;
 element_2:
     if (!read_element(reinterpret_cast<uint8_t const*>(uintptr_t(s->value)), s->mask, 2, *--below, top, top)) [[unlikely]]
-        return false;
+        goto evaluator;
     ZUB_NEXT;
-end:
-    result = top;
-    return true;
 #undef ZUB_NEXT
-}
-
-}
-
-bool make_formula(uint8_t const* start, uint8_t const* end, Packed value)
-{
-    FormulaRecord* record = g_formula_records.claim(start);
-    if (!record)
-        return false;
-    FormulaRecord& r = *record;
-    r.end = uint8_t(end - start);
-    uint8_t const* t = start;
-    uint8_t const* stop = end;
-    skip_spaces(stop);
-    Builder builder(r);
-    if (!builder.whole(t)) {
-        r.key = nullptr;
-        return false;
-    }
-    skip_spaces(t);
-    // The record must read the expression as the evaluator did. Its
-    // operations are the evaluator's, so on the values just read they can
-    // fail only if it was read otherwise.
-    Packed v;
-    bool same = false;
-    try {
-        same = t == stop && run_formula(r, v) && v == value;
-    } catch (BasicError const&) {
-    }
-    if (!same)
-        r.key = nullptr;
-    return same;
-}
-
-Packed eval_formula(uint8_t const*& p)
-{
-    FormulaRecord const* f = g_formula_records.find(p);
-    Packed v;
-    // The room check the first operand would make covers the others.
-    check_room();
-    if (!f || !run_formula(*f, v)) [[unlikely]]
-        return eval_expression_packed(p);
+end:
     p += f->end;
-    return v;
+    return top;
+evaluator:
+    s_left_to_evaluator = true;
+    return eval_expression_packed(p);
 }
 
 }
