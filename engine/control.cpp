@@ -19,11 +19,6 @@ namespace {
 
 constexpr uint8_t CR = 13;
 
-constexpr uint8_t token(Token t)
-{
-    return uint8_t(t);
-}
-
 constexpr uint8_t ELSE = token(Token::Else);
 constexpr uint8_t THEN = token(Token::Then);
 constexpr uint8_t ENDIF = token(Token::Endif);

@@ -40,11 +40,6 @@ namespace {
 
 constexpr uint8_t CR = 13;
 
-constexpr uint8_t token(Token t)
-{
-    return uint8_t(t);
-}
-
 // The host flags a poll acts on; Escape disabled is only read.
 constexpr uint8_t POLL_FULL = host_flag::QUIT | host_flag::FLASH | host_flag::EVENTS | host_flag::ESCAPE;
 constexpr uint8_t POLL_LINE = host_flag::QUIT | host_flag::FLASH | host_flag::ESCAPE;

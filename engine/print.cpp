@@ -24,11 +24,6 @@ namespace {
 
 constexpr uint8_t CR = 13;
 
-constexpr uint8_t token(Token t)
-{
-    return uint8_t(t);
-}
-
 bool lower_case_option()
 {
     return (g_variable_block[vb::OPTIONS] & OPTION_LOWER_CASE) != 0;

@@ -18,11 +18,6 @@ namespace zub {
 
 namespace {
 
-constexpr uint8_t token(Token t)
-{
-    return uint8_t(t);
-}
-
 inline uint8_t* machine_pointer(uint32_t address)
 {
     return reinterpret_cast<uint8_t*>(uintptr_t(address));

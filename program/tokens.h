@@ -179,6 +179,12 @@ enum class Token : uint8_t {
     LineNumber = 0x8D,
 };
 
+// The byte of [t], for comparing with text and for case labels.
+constexpr uint8_t token(Token t)
+{
+    return uint8_t(t);
+}
+
 // The statement forms of PTR, PAGE, TIME, LOMEM and HIMEM are their value
 // tokens (0x8F..0x93) plus this.
 constexpr uint8_t STATEMENT_FORM_OFFSET = 0x40;

@@ -14,11 +14,6 @@ namespace zub {
 
 namespace {
 
-constexpr uint8_t token(Token t)
-{
-    return uint8_t(t);
-}
-
 // Figures take points within the rasteriser's coordinate limit; a point
 // pushed beyond it by relative moves or an odd origin stays at the limit.
 int32_t clamp_pixel(int64_t v)

@@ -15,11 +15,6 @@ namespace zub {
 
 namespace {
 
-constexpr uint8_t token(Token t)
-{
-    return uint8_t(t);
-}
-
 inline bool statement_end(uint8_t c)
 {
     return c == ':' || c == 13 || c == token(Token::Else);

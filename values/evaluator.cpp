@@ -19,11 +19,6 @@ uintptr_t g_native_stack_limit = 0;
 
 namespace {
 
-constexpr uint8_t token(Token t)
-{
-    return uint8_t(t);
-}
-
 // Room kept below the native stack limit for the frames between two factors
 // (a statement run by a function, the handlers it calls).
 constexpr uintptr_t NATIVE_STACK_MARGIN = 1u << 20;
