@@ -31,7 +31,35 @@ enum StepKind : uint8_t {
     ELEMENT_1,        // replace the subscript held last by the element of the array
     ELEMENT_2,        // replace the two subscripts held last by the element of the array
     END,
+    // The commonest operators have kinds of their own in the three forms
+    // of OPERATE, so that two reals go straight to their arithmetic.
+    TIMES,
+    TIMES_VARIABLE,
+    TIMES_CONSTANT,
+    PLUS,
+    PLUS_VARIABLE,
+    PLUS_CONSTANT,
+    MINUS,
+    MINUS_VARIABLE,
+    MINUS_CONSTANT,
 };
+
+// The kind of the operation [op] in the form of OPERATE [form] (OPERATE,
+// OPERATE_VARIABLE or OPERATE_CONSTANT).
+uint8_t operation_kind(Operator op, uint8_t form)
+{
+    uint8_t offset = uint8_t(form - OPERATE);
+    switch (op) {
+    case Operator::Times:
+        return uint8_t(TIMES + offset);
+    case Operator::Plus:
+        return uint8_t(PLUS + offset);
+    case Operator::Minus:
+        return uint8_t(MINUS + offset);
+    default:
+        return form;
+    }
+}
 
 constexpr uint32_t FORMULA_DEPTH = 8;
 
@@ -228,13 +256,13 @@ private:
     {
         FormulaStep& last = m_r.step[m_r.steps - 1];
         if (m_r.steps == right + 1 && (last.kind == LOAD || last.kind == LOAD_CONSTANT)) {
-            last.kind = last.kind == LOAD ? OPERATE_VARIABLE : OPERATE_CONSTANT;
+            last.kind = operation_kind(op, last.kind == LOAD ? OPERATE_VARIABLE : OPERATE_CONSTANT);
             last.op = uint8_t(op);
             --m_depth;
             return true;
         }
         FormulaStep step {};
-        step.kind = OPERATE;
+        step.kind = operation_kind(op, OPERATE);
         step.op = uint8_t(op);
         return emit(step, -1);
     }
@@ -311,7 +339,7 @@ inline int order(Packed a, Packed b)
 [[gnu::always_inline]] inline Packed apply(uint8_t code, Packed a, Packed b)
 {
     Operator op = Operator(code);
-    if (((a | b) >> 32) == 0) {
+    if (((a | b) >> 32) == 0) [[likely]] {
         int32_t r;
         if (integer_operate(op, int32_t(a), int32_t(b), r)) [[likely]]
             return pack_integer(r);
@@ -396,6 +424,9 @@ Packed eval_formula(uint8_t const*& p)
     static void* const s_kinds[] = {
         &&load, &&load_constant, &&operate, &&operate_variable, &&operate_constant,
         &&negate, &&function, &&element_1, &&element_2, &&end,
+        &&times, &&times_variable, &&times_constant,
+        &&plus, &&plus_variable, &&plus_constant,
+        &&minus, &&minus_variable, &&minus_constant,
     };
     FormulaRecord const* f = g_formula_records.find(p);
     if (!f) [[unlikely]]
@@ -443,6 +474,23 @@ element_2:
     if (!read_element(reinterpret_cast<uint8_t const*>(uintptr_t(s->value)), s->mask, 2, *--below, top, top)) [[unlikely]]
         goto evaluator;
     ZUB_NEXT;
+// Two reals go straight to the arithmetic, anything else to apply.
+#define ZUB_ARITHMETIC(name, left, right, reals)          \
+    name: {                                               \
+        Packed a = left, b = right;                       \
+        top = real::both_real(a, b) ? reals : apply(s->op, a, b); \
+        ZUB_NEXT;                                         \
+    }
+    ZUB_ARITHMETIC(times, *--below, top, real::multiply_reals(a, b))
+    ZUB_ARITHMETIC(times_variable, top, variable(s), real::multiply_reals(a, b))
+    ZUB_ARITHMETIC(times_constant, top, constant(s), real::multiply_reals(a, b))
+    ZUB_ARITHMETIC(plus, *--below, top, real::add_reals(a, b))
+    ZUB_ARITHMETIC(plus_variable, top, variable(s), real::add_reals(a, b))
+    ZUB_ARITHMETIC(plus_constant, top, constant(s), real::add_reals(a, b))
+    ZUB_ARITHMETIC(minus, *--below, top, real::add_reals(a, b, MANTISSA_TOP))
+    ZUB_ARITHMETIC(minus_variable, top, variable(s), real::add_reals(a, b, MANTISSA_TOP))
+    ZUB_ARITHMETIC(minus_constant, top, constant(s), real::add_reals(a, b, MANTISSA_TOP))
+#undef ZUB_ARITHMETIC
 #undef ZUB_NEXT
 end:
     p += f->end;
