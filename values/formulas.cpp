@@ -191,7 +191,7 @@ private:
         } else if ((slot.kind == lvalue_kind::INTEGER || slot.kind == lvalue_kind::NUMBER) && slot.tag == 0) {
             step.kind = LOAD;
             step.value = slot.value.address();
-            step.mask = slot.mask;
+            step.mask = slot.mask != 0;
         } else if (slot.kind == (lvalue_kind::INTEGER | lvalue_kind::WHOLE_ARRAY)
                    || slot.kind == (lvalue_kind::NUMBER | lvalue_kind::WHOLE_ARRAY)) {
             return element(t, slot);
@@ -309,10 +309,18 @@ private:
     return true;
 }
 
+// The bits of a variable's eight bytes that are its value: an integer's
+// four, a Number's five.
+constexpr uint64_t s_value_bits[2] = { 0xFFFFFFFFu, 0xFFFFFFFFFFu };
+
+// A variable's value, read as one word: the bytes after a variable's own
+// lie in the heap or the variable block, short of the free space every
+// heap keeps.
 inline Packed variable(FormulaStep const* s)
 {
-    uint8_t const* a = reinterpret_cast<uint8_t const*>(uintptr_t(s->value));
-    return uint64_t(a[4] & s->mask) << 32 | load32(a);
+    uint64_t bits;
+    std::memcpy(&bits, reinterpret_cast<uint8_t const*>(uintptr_t(s->value)), 8);
+    return bits & s_value_bits[s->mask];
 }
 
 inline Packed constant(FormulaStep const* s)
@@ -333,9 +341,8 @@ inline int order(Packed a, Packed b)
 }
 
 // [op] on [a] and [b], as the evaluator applies it: the operations on two
-// integers, the arithmetic on two reals and the relations of all others are
-// done here, by the same code the evaluator's operator functions run for
-// them.
+// integers, and the arithmetic and relations of all others, are done here
+// by the same code the evaluator's operator functions run for them.
 [[gnu::always_inline]] inline Packed apply(uint8_t code, Packed a, Packed b)
 {
     Operator op = Operator(code);
@@ -345,24 +352,17 @@ inline int order(Packed a, Packed b)
             return pack_integer(r);
         return operate_packed(op, a, b);
     }
-    bool reals = real::both_real(a, b);
+    // Not both integers: each operand is real form or an integer, which
+    // form() makes real, exactly.
     switch (op) {
     case Operator::Times:
-        if (reals) [[likely]]
-            return real::multiply_reals(a, b);
-        break;
+        return real::multiply(real::form(a), real::form(b));
     case Operator::Plus:
-        if (reals) [[likely]]
-            return real::add_reals(a, b);
-        break;
+        return real::add(real::form(a), real::form(b));
     case Operator::Minus:
-        if (reals) [[likely]]
-            return real::add_reals(a, b, MANTISSA_TOP);
-        break;
+        return real::subtract(real::form(a), real::form(b));
     case Operator::Divide:
-        if (reals) [[likely]]
-            return real::divide_reals(a, b);
-        break;
+        return real::divide(real::form(a), real::form(b));
     case Operator::Less:
         return truth(order(a, b) < 0);
     case Operator::Greater:

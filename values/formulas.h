@@ -29,9 +29,9 @@ namespace zub {
 
 // One step of a formula: [kind] says what it does (formulas.cpp), [op] is
 // its operator's code or its function's number, and an operand is in the
-// step itself: a variable by its storage's address in [value] and the mask
-// of its fifth byte in [mask] (0 for an integer's, whose fifth byte is not
-// its own); a constant by its first four bytes in [value] and its fifth in
+// step itself: a variable by its storage's address in [value], and in
+// [mask] 1 when its fifth byte is its own (a Number's) or 0 (an
+// integer's); a constant by its first four bytes in [value] and its fifth in
 // [fifth]; an array by the address of the field holding its descriptor's
 // address, with its element size in [mask].
 struct FormulaStep {
