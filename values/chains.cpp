@@ -59,6 +59,27 @@ void find_chain(ChainRecord& r, uint8_t const* start, uint8_t const* end)
         r.steps = uint8_t(steps);
 }
 
+// Whether the expression from [start] to [end] is a lone Number variable,
+// remembered as a plain factor; its storage goes to source[0] of [r]. The
+// bytes after a variable's five lie in the heap, short of the free space,
+// so the record reads them as one word.
+bool lone_number(ChainRecord& r, uint8_t const* start, uint8_t const* end)
+{
+    uint8_t const* t = start;
+    skip_spaces(t);
+    TextSlot const& slot = text_slot(t);
+    if (slot.key != t || slot.kind != lvalue_kind::NUMBER || slot.tag != 0)
+        return false;
+    t += slot.length;
+    skip_spaces(t);
+    uint8_t const* stop = end;
+    skip_spaces(stop);
+    if (t != stop)
+        return false;
+    r.source[0] = static_cast<uint8_t const*>(slot.value);
+    return true;
+}
+
 }
 
 Packed eval_unrecorded_packed(uint8_t const*& p)
@@ -73,8 +94,12 @@ Packed eval_unrecorded_packed(uint8_t const*& p)
         r->end = uint8_t(p - start);
         r->steps = NOT_CHAIN;
         find_chain(*r, start, p);
-        if (r->steps == NOT_CHAIN && !packed_is_string(v) && make_formula(start, p, v))
-            r->steps = FORMULA;
+        if (r->steps == NOT_CHAIN && !packed_is_string(v)) {
+            if (lone_number(*r, start, p))
+                r->steps = ONE_NUMBER;
+            else if (make_formula(start, p, v))
+                r->steps = FORMULA;
+        }
     }
     return v;
 }

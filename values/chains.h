@@ -29,8 +29,10 @@
 namespace zub {
 
 constexpr uint32_t CHAIN_STEPS = 5;
-// The step count of a record for an expression of another shape: a
-// formula (values/formulas.h), or anything else.
+// The step count of a record for an expression of another shape: a lone
+// Number variable (its storage in source[0]), a formula
+// (values/formulas.h), or anything else.
+constexpr uint8_t ONE_NUMBER = 0xFD;
 constexpr uint8_t FORMULA = 0xFE;
 constexpr uint8_t NOT_CHAIN = 0xFF;
 
@@ -59,8 +61,16 @@ Packed eval_unrecorded_packed(uint8_t const*& p);
     if (!record) [[unlikely]]
         return eval_unrecorded_packed(p);
     ChainRecord const& r = *record;
-    if (r.steps >= FORMULA) [[unlikely]]
+    if (r.steps >= ONE_NUMBER) [[unlikely]] {
+        if (r.steps == ONE_NUMBER) {
+            check_room();
+            uint64_t bits;
+            std::memcpy(&bits, r.source[0], 8);
+            p += r.end;
+            return bits & 0xFFFFFFFFFFu;
+        }
         return r.steps == FORMULA ? eval_formula(p) : eval_expression_packed(p);
+    }
     // The room check the first operand would make covers the others.
     check_room();
     int32_t value;
