@@ -104,4 +104,18 @@ Packed eval_unrecorded_packed(uint8_t const*& p)
     return v;
 }
 
+Packed eval_other_shape(uint8_t const*& p, ChainRecord const& r)
+{
+    if (r.steps == ONE_NUMBER) {
+        check_room();
+        uint64_t bits;
+        std::memcpy(&bits, r.source[0], 8);
+        p += r.end;
+        return bits & 0xFFFFFFFFFFu;
+    }
+    if (r.steps == FORMULA)
+        return eval_formula(p);
+    return eval_expression_packed(p);
+}
+
 }

@@ -53,6 +53,11 @@ extern RecordTable<ChainRecord, 512> g_chain_records;
 // its record when it has none.
 Packed eval_unrecorded_packed(uint8_t const*& p);
 
+// Evaluates the expression at [p], whose record [r] is of a shape other
+// than a chain, as eval_expression_packed does. Out of line, so that the
+// chains' callers stay small.
+Packed eval_other_shape(uint8_t const*& p, ChainRecord const& r);
+
 // Evaluates the expression at [p] as eval_expression_packed does, through
 // its record when it has one of a chain.
 [[gnu::always_inline]] inline Packed eval_recorded_packed(uint8_t const*& p)
@@ -61,16 +66,8 @@ Packed eval_unrecorded_packed(uint8_t const*& p);
     if (!record) [[unlikely]]
         return eval_unrecorded_packed(p);
     ChainRecord const& r = *record;
-    if (r.steps >= ONE_NUMBER) [[unlikely]] {
-        if (r.steps == ONE_NUMBER) {
-            check_room();
-            uint64_t bits;
-            std::memcpy(&bits, r.source[0], 8);
-            p += r.end;
-            return bits & 0xFFFFFFFFFFu;
-        }
-        return r.steps == FORMULA ? eval_formula(p) : eval_expression_packed(p);
-    }
+    if (r.steps >= ONE_NUMBER) [[unlikely]]
+        return eval_other_shape(p, r);
     // The room check the first operand would make covers the others.
     check_room();
     int32_t value;
