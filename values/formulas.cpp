@@ -42,6 +42,15 @@ enum StepKind : uint8_t {
     MINUS,
     MINUS_VARIABLE,
     MINUS_CONSTANT,
+    // A variable or constant held and at once taken by the variable step
+    // after it, as in X*X or 2*Y: one step of two, the second holding the
+    // operator and its variable.
+    HOLD_TIMES,
+    HOLD_PLUS,
+    HOLD_MINUS,
+    HOLD_OPERATE,
+    HOLD_CONSTANT_TIMES,
+    HOLD_CONSTANT_OPERATE,
 };
 
 // The kind of the operation [op] in the form of OPERATE [form] (OPERATE,
@@ -140,8 +149,10 @@ public:
     // constant, which the evaluator reads at once.
     bool whole(uint8_t const*& t)
     {
-        return expression(t, 1) && m_depth == 1 && (m_r.steps > 1 || m_r.step[0].kind >= OPERATE)
-            && emit(END);
+        if (!expression(t, 1) || m_depth != 1 || (m_r.steps == 1 && m_r.step[0].kind < OPERATE) || !emit(END))
+            return false;
+        pair_steps();
+        return true;
     }
 
 private:
@@ -235,6 +246,29 @@ private:
         step.kind = kind;
         step.op = op;
         return emit(step, 0);
+    }
+
+    // Joins each step that holds a variable or constant to the variable
+    // step that takes it at once.
+    void pair_steps()
+    {
+        for (uint32_t i = 0; i + 1 < m_r.steps; ++i) {
+            FormulaStep& first = m_r.step[i];
+            uint8_t second = m_r.step[i + 1].kind;
+            if (first.kind == LOAD) {
+                first.kind = second == TIMES_VARIABLE ? HOLD_TIMES
+                    : second == PLUS_VARIABLE         ? HOLD_PLUS
+                    : second == MINUS_VARIABLE        ? HOLD_MINUS
+                    : second == OPERATE_VARIABLE      ? HOLD_OPERATE
+                                                      : LOAD;
+            } else if (first.kind == LOAD_CONSTANT) {
+                first.kind = second == TIMES_VARIABLE ? HOLD_CONSTANT_TIMES
+                    : second == OPERATE_VARIABLE      ? HOLD_CONSTANT_OPERATE
+                                                      : LOAD_CONSTANT;
+            }
+            if (first.kind >= HOLD_TIMES)
+                ++i;
+        }
     }
 
     // Adds [step], which changes the count of values held by [change].
@@ -427,6 +461,8 @@ Packed eval_formula(uint8_t const*& p)
         &&times, &&times_variable, &&times_constant,
         &&plus, &&plus_variable, &&plus_constant,
         &&minus, &&minus_variable, &&minus_constant,
+        &&hold_times, &&hold_plus, &&hold_minus, &&hold_operate,
+        &&hold_constant_times, &&hold_constant_operate,
     };
     FormulaRecord const* f = g_formula_records.find(p);
     if (!f) [[unlikely]]
@@ -491,6 +527,31 @@ element_2:
     ZUB_ARITHMETIC(minus_variable, top, variable(s), real::add_reals(a, b, MANTISSA_TOP))
     ZUB_ARITHMETIC(minus_constant, top, constant(s), real::add_reals(a, b, MANTISSA_TOP))
 #undef ZUB_ARITHMETIC
+// A held value taken by the variable of the step after it, which is
+// skipped.
+#define ZUB_HOLD(name, held, reals)                                   \
+    name: {                                                           \
+        *below++ = top;                                               \
+        Packed a = held, b = variable(s + 1);                         \
+        top = real::both_real(a, b) ? reals : apply(s[1].op, a, b);   \
+        ++s;                                                          \
+        ZUB_NEXT;                                                     \
+    }
+    ZUB_HOLD(hold_times, variable(s), real::multiply_reals(a, b))
+    ZUB_HOLD(hold_plus, variable(s), real::add_reals(a, b))
+    ZUB_HOLD(hold_minus, variable(s), real::add_reals(a, b, MANTISSA_TOP))
+    ZUB_HOLD(hold_constant_times, constant(s), real::multiply_reals(a, b))
+#undef ZUB_HOLD
+hold_operate:
+    *below++ = top;
+    top = apply(s[1].op, variable(s), variable(s + 1));
+    ++s;
+    ZUB_NEXT;
+hold_constant_operate:
+    *below++ = top;
+    top = apply(s[1].op, constant(s), variable(s + 1));
+    ++s;
+    ZUB_NEXT;
 #undef ZUB_NEXT
 end:
     p += f->end;
