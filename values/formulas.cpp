@@ -384,6 +384,9 @@ inline int order(Packed a, Packed b)
         int32_t r;
         if (integer_operate(op, int32_t(a), int32_t(b), r)) [[likely]]
             return pack_integer(r);
+        // The quotient of two integers is real.
+        if (op == Operator::Divide)
+            return real::divide(real::form(a), real::form(b));
         return operate_packed(op, a, b);
     }
     // Not both integers: each operand is real form or an integer, which
