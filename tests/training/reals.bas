@@ -24,3 +24,10 @@ S=0:FOR K%=0 TO 20:S=S+A(I%,K%)*A(K%,J%):NEXT:B(I%,J%)=S
 NEXT:NEXT
 NEXT
 PRINT B(20,20)
+REM Lone operations on reals, as most programs write them.
+A=1.5:B=2.25:C=0
+FOR K%=1 TO 100000
+C=A+B:C=A-B:C=A*B:C=A/B:IF A>B THEN C=A
+A=A+0.001:B=B*1.00001
+NEXT
+PRINT C
