@@ -502,23 +502,6 @@ enum class Wait : uint8_t {
     BracketRight, // a bracket that is the right operand of its operation
 };
 
-// The levels a climb takes, as a mask of bits 1 to 6: a climb from level
-// [min] takes bits min..6; an operator of level L then leaves bits up to L,
-// a relation bits 1 and 2 only. Bit 0, LEVEL_NONE, is never set.
-constexpr uint8_t ALL_LEVELS = 0x7E;
-
-inline uint8_t levels_from(uint32_t min)
-{
-    return uint8_t(ALL_LEVELS & ~((1u << min) - 1));
-}
-
-inline uint8_t levels_up_to(uint32_t level)
-{
-    return uint8_t((2u << level) - 1);
-}
-
-constexpr uint8_t LOGICAL_LEVELS = 0x06;
-
 // A climb set aside: its left operand, its levels, and the operation that
 // waits for its right operand.
 struct Pending {

@@ -230,6 +230,29 @@ uint32_t read_operator(uint8_t const*& p, Operator& op);
 // The level read_operator gives the relations and shifts.
 constexpr uint32_t RELATION_LEVEL = 3;
 
+// The levels a climb takes, as a mask of bits 1 to 6: a climb from level
+// [min] takes bits min..6; an operator of level L then leaves bits up to L,
+// a relation bits 1 and 2 only (AND, OR and EOR: a second relation is left
+// for the caller). Bit 0, no operator, is never set.
+constexpr uint8_t ALL_LEVELS = 0x7E;
+constexpr uint8_t LOGICAL_LEVELS = 0x06;
+
+inline uint8_t levels_from(uint32_t min)
+{
+    return uint8_t(ALL_LEVELS & ~((1u << min) - 1));
+}
+
+inline uint8_t levels_up_to(uint32_t level)
+{
+    return uint8_t((2u << level) - 1);
+}
+
+// The levels a climb still takes after an operator of [level].
+inline uint8_t levels_after(uint32_t level)
+{
+    return level == RELATION_LEVEL ? LOGICAL_LEVELS : levels_up_to(level);
+}
+
 // [op] on the packed Numbers [a] and [b], as the evaluator applies it.
 Packed operate_packed(Operator op, Packed a, Packed b);
 

@@ -102,20 +102,6 @@ bool formula_operator(Operator op)
     return op != Operator::Power && op < Operator::ShiftLeft;
 }
 
-// The operator levels a climb takes, as bits 1 to 6, as the evaluator
-// keeps them: a climb from level [min] takes min and above; once it has
-// applied an operator of level L it takes only L and below, and after a
-// relation only AND, OR and EOR.
-uint32_t levels_from(uint32_t min)
-{
-    return 0x7Eu & ~((1u << min) - 1);
-}
-
-uint32_t levels_after(uint32_t level)
-{
-    return level == RELATION_LEVEL ? 0x06u : (2u << level) - 1;
-}
-
 // Reads a formula from the text, after the evaluator has read it, into a
 // record.
 class Builder {
