@@ -5,6 +5,7 @@
 #include "core/surface.h"
 #include "program/tokens.h"
 #include "screen/vdu.h"
+#include "values/chains.h"
 #include "values/functions.h"
 
 #include <algorithm>
@@ -300,7 +301,7 @@ void read_integers(uint8_t const*& p, int32_t* out, int count)
     for (int i = 0; i < count; ++i) {
         if (i)
             expect_comma(p);
-        out[i] = eval_integer(p);
+        out[i] = eval_recorded_integer(p);
     }
     skip_spaces(p);
 }
@@ -333,16 +334,16 @@ bool read_fill(uint8_t const*& p)
 
 void exec_plot(uint8_t const*& p)
 {
-    int32_t first = eval_integer(p);
+    int32_t first = eval_recorded_integer(p);
     expect_comma(p);
-    int32_t second = eval_integer(p);
+    int32_t second = eval_recorded_integer(p);
     skip_spaces(p);
     if (*p != ',') {
         send_plot(69, first, second);
         return;
     }
     ++p;
-    int32_t third = eval_integer(p);
+    int32_t third = eval_recorded_integer(p);
     skip_spaces(p);
     send_plot(first, second, third);
 }
@@ -397,7 +398,7 @@ void exec_rectangle(uint8_t const*& p)
     a[3] = a[2];
     if (*p == ',') {
         ++p;
-        a[3] = eval_integer(p);
+        a[3] = eval_recorded_integer(p);
         skip_spaces(p);
     }
     int32_t x = a[0], y = a[1], w = a[2], h = a[3];
@@ -439,9 +440,9 @@ namespace {
 // outside the graphics viewport.
 bool read_pixel(uint8_t const*& p, uint32_t& colour)
 {
-    int32_t x = eval_integer(p);
+    int32_t x = eval_recorded_integer(p);
     expect_comma(p);
-    int32_t y = eval_integer(p);
+    int32_t y = eval_recorded_integer(p);
     skip_spaces(p);
     if (*p != ')')
         raise(Error::MissingBracket);
