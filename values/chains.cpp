@@ -60,15 +60,14 @@ void find_chain(ChainRecord& r, uint8_t const* start, uint8_t const* end)
 }
 
 // Whether the expression from [start] to [end] is a lone Number variable,
-// remembered as a plain factor; its storage goes to source[0] of [r]. The
-// bytes after a variable's five lie in the heap, short of the free space,
-// so the record reads them as one word.
+// remembered as a plain factor, whose storage can be read as one word; it
+// goes to source[0] of [r].
 bool lone_number(ChainRecord& r, uint8_t const* start, uint8_t const* end)
 {
     uint8_t const* t = start;
     skip_spaces(t);
     TextSlot const& slot = text_slot(t);
-    if (slot.key != t || slot.kind != lvalue_kind::NUMBER || slot.tag != 0)
+    if (slot.key != t || slot.kind != lvalue_kind::NUMBER || slot.tag != 0 || !readable_as_word(slot.value))
         return false;
     t += slot.length;
     skip_spaces(t);

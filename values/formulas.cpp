@@ -185,7 +185,8 @@ private:
             step.kind = LOAD_CONSTANT;
             step.value = load32(slot.value);
             step.fifth = uint8_t(slot.value[4] & slot.mask);
-        } else if ((slot.kind == lvalue_kind::INTEGER || slot.kind == lvalue_kind::NUMBER) && slot.tag == 0) {
+        } else if ((slot.kind == lvalue_kind::INTEGER || slot.kind == lvalue_kind::NUMBER) && slot.tag == 0
+                   && readable_as_word(slot.value)) {
             step.kind = LOAD;
             step.value = slot.value.address();
             step.mask = slot.mask != 0;
@@ -333,9 +334,8 @@ private:
 // four, a Number's five.
 constexpr uint64_t s_value_bits[2] = { 0xFFFFFFFFu, 0xFFFFFFFFFFu };
 
-// A variable's value, read as one word: the bytes after a variable's own
-// lie in the heap or the variable block, short of the free space every
-// heap keeps.
+// A variable's value, read as one word (the builder takes only variables
+// whose storage can be read so).
 inline Packed variable(FormulaStep const* s)
 {
     uint64_t bits;

@@ -143,6 +143,16 @@ inline TextSlot& text_slot(uint8_t const* p)
     return true;
 }
 
+// Whether the eight bytes at a remembered variable's [value] can be read as
+// one word: they lie in the variable block or the committed memory. A
+// variable's own bytes always do; the records that read a value as a word
+// check the rest once, when they are made.
+inline bool readable_as_word(uint8_t const* value)
+{
+    uintptr_t offset = uintptr_t(value) - uintptr_t(g_variable_block);
+    return offset + 8 <= VARIABLE_PAGE_SIZE || committed_range().holds(program_address(value), 8);
+}
+
 // read_remembered_parts with the value in one word pair.
 [[gnu::always_inline]] inline bool read_remembered(uint8_t const*& p, Packed& v, bool room = true)
 {
