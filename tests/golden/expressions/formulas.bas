@@ -17,6 +17,7 @@ FOR pass%=1 TO 3
   A=INT(X*10) MOD 3 + 7 DIV 2 AND 6 EOR 1 : B=EVAL("INT(X*10) MOD 3 + 7 DIV 2 AND 6 EOR 1") : PROCcheck(8)
   A=(X<Y) = (C<0) : B=EVAL("(X<Y) = (C<0)") : PROCcheck(9)
   A=N%*2147483647+1 : B=EVAL("N%*2147483647+1") : PROCcheck(10)
+  W=Y : IF W<>Y OR W<>EVAL("Y") THEN PRINT "lone variable ";W;" <> ";Y
   IF X*X+Y*Y<0.5 THEN PRINT "inside" ELSE PRINT "outside"
   X=X*4:Y=3:C=C-1:N%=N%+1
 NEXT
