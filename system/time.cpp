@@ -42,9 +42,12 @@ void write_time(int32_t value)
 
 void read_time_string(uint8_t out[TIME_STRING_LENGTH])
 {
-    time_t now = time(nullptr);
+    // The same clock as the date records of GetLocalTime: time() reads a
+    // coarser one, which can lag a second boundary by a tick.
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
     tm local {};
-    localtime_r(&now, &local);
+    localtime_r(&now.tv_sec, &local);
     char const* day = s_names + 36 + 3 * local.tm_wday;
     char const* month = s_names + 3 * local.tm_mon;
     int year = local.tm_year + 1900;
