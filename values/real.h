@@ -689,22 +689,20 @@ template<auto const& table>
     constexpr uint64_t TOP = uint64_t(1) << 63;
     uint64_t top = (large << 32) | TOP;
     uint64_t aligned = shift < 64 ? ((small << 32) | TOP) >> (shift & 63) : 0;
-    int exponent = int(exponent_of(large));
-    uint64_t bits;
-    if (int32_t(mantissa_of(a) ^ mantissa_of(b)) >= 0) {
-        if (__builtin_add_overflow(top, aligned, &bits)) {
-            // Carry out: one place right, exponent up.
-            bits = (bits >> 1) | (uint64_t(1) << 63);
-            ++exponent;
-        }
-    } else {
-        bits = top - aligned;
-        if (bits == 0)
-            return 0;
-        int count = __builtin_clzll(bits);
-        bits <<= count;
-        exponent -= count;
-    }
+    // The sum and the difference of the magnitudes are both formed, and
+    // the signs choose one without a branch: which one it is, and whether
+    // the sum carries, are as good as random in a computation.
+    uint64_t sum;
+    bool carry = __builtin_add_overflow(top, aligned, &sum);
+    // Carry out: one place right, exponent up.
+    sum = carry ? (sum >> 1) | TOP : sum;
+    uint64_t difference = top - aligned;
+    int count = __builtin_clzll(difference | 1);
+    bool same_signs = int32_t(mantissa_of(a) ^ mantissa_of(b)) >= 0;
+    if (!same_signs && difference == 0) [[unlikely]]
+        return 0;
+    uint64_t bits = same_signs ? sum : difference << count;
+    int exponent = int(exponent_of(large)) + (same_signs ? int(carry) : -count);
     if (!exponent_in_straight_range(exponent)) [[unlikely]]
         return add_checked(a, b);
     return round_pack_bits(mantissa_of(large) & MANTISSA_TOP, exponent, bits);
