@@ -6,6 +6,7 @@
 # making the package takes a full build.
 # Usage: tests/package.sh [PACKAGE.deb]   (default: the one in build/)
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/checks.bash"
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
 deb="${1:-$(ls -t build/zubrun_*.deb 2>/dev/null | head -1)}"
 if [ -z "$deb" ] || [ ! -f "$deb" ]; then
@@ -16,23 +17,6 @@ deb="$(realpath "$deb")"
 echo "checking $deb"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-
-check() { # name, expected, actual
-    if [ "$2" = "$3" ]; then
-        passes=$((passes + 1))
-    else
-        echo "FAIL $1: expected [$2], got [$3]"
-        failures=$((failures + 1))
-    fi
-}
-has() { # name, text, word
-    case "$2" in
-        *"$3"*) passes=$((passes + 1)) ;;
-        *) echo "FAIL $1: [$3] not in [$2]"; failures=$((failures + 1)) ;;
-    esac
-}
 
 # The run-time packages.
 depends="$(dpkg-deb -f "$deb" Depends)"
@@ -79,5 +63,4 @@ MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/zubrun.1.gz" >page.txt 2
 check "man page" "0:" "$?:$(cat page.err)"
 has "man page text" "$(cat page.txt)" "EXIT STATUS"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

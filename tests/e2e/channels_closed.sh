@@ -3,21 +3,11 @@
 # end, STOP, QUIT, an untrapped error, Escape, the end of the keys), every
 # channel is flushed and closed, the spool file included.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.bash"
 engine="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-failures=0
-passes=0
-
-check() { # name, expected, actual
-    if [ "$2" = "$3" ]; then
-        passes=$((passes + 1))
-    else
-        echo "FAIL $1: expected [$2], got [$3]"
-        failures=$((failures + 1))
-    fi
-}
 
 # Each program writes 300 bytes to out.ZUB and a line to the spool file,
 # then ends in its own way without closing anything.
@@ -40,5 +30,4 @@ PROGRAM
     check "spool after [$ending]" "spooled" "$(head -n 1 spool.ZUB 2>/dev/null | tr -d '\r')"
 done
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -2,22 +2,12 @@
 # The command line: program file names, exit codes, the tokenise/list round
 # trip, packing, usage errors and tokenising errors.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.bash"
 engine="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 export ZUBRUN_HEADLESS=1
-failures=0
-passes=0
-
-check() { # name, expected, actual
-    if [ "$2" = "$3" ]; then
-        passes=$((passes + 1))
-    else
-        echo "FAIL $1: expected [$2], got [$3]"
-        failures=$((failures + 1))
-    fi
-}
 
 # Missing files and an empty command line end with exit code 1 and no output.
 out="$("$engine" nosuch </dev/null 2>&1)"; check "missing file" "1:" "$?:$out"
@@ -87,5 +77,4 @@ out="$(./app nosuch --bogus </dev/null)"; check "packed app runs its program" "0
 head -c 1042432 /dev/zero | tr '\0' '\r' > huge.zub
 out="$("$engine" huge.zub </dev/null)"; check "huge image not loaded" "0:>" "$?:$out"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

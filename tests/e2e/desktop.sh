@@ -5,23 +5,13 @@
 # options and environment variables as --help.
 # Usage: desktop.sh ZUBRUN
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.bash"
 engine="$(realpath "$1")"
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 desktop="$source_dir/docs/desktop"
 page="$source_dir/docs/zubrun.1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-
-check() { # name, expected, actual
-    if [ "$2" = "$3" ]; then
-        passes=$((passes + 1))
-    else
-        echo "FAIL $1: expected [$2], got [$3]"
-        failures=$((failures + 1))
-    fi
-}
 
 # The validators come with ./setup; without them the test cannot pass.
 for tool in desktop-file-validate xmllint update-mime-database man; do
@@ -88,5 +78,4 @@ check "environment found" "ZUBRUN_HEADLESS ZUBRUN_NO_CACHE ZUBRUN_SOUNDFONT " "$
 version="$("$engine" --version)"
 check "page version" "$version" "$(sed -n 's/^\.TH [^"]*"\([^"]*\)".*/\1/p' "$page")"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

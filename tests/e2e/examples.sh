@@ -5,22 +5,12 @@
 # input, is a normal end. The ones with fixed output are checked in part.
 # Usage: examples.sh ZUBRUN
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.bash"
 engine="$(realpath "$1")"
 examples="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../examples" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export ZUBRUN_HEADLESS=1
-failures=0
-passes=0
-
-check() { # name, expected, actual
-    if [ "$2" = "$3" ]; then
-        passes=$((passes + 1))
-    else
-        echo "FAIL $1: expected [$2], got [$3]"
-        failures=$((failures + 1))
-    fi
-}
 
 for example in "$examples"/*.bas; do
     name="$(basename "$example")"
@@ -48,5 +38,4 @@ for guess in $(seq 1 100); do echo "$guess"; done > "$work/guesses"
 "$engine" "$examples/guess.bas" <"$work/guesses" >"$work/guess.out" 2>&1
 check "guess: right at last" "1" "$(grep -c '^Right, it was' "$work/guess.out")"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

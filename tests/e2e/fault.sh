@@ -3,22 +3,12 @@
 # signal sent from outside while a program runs, write out the output
 # printed before it, report the line on standard error and exit with 70.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.bash"
 engine="$(realpath "$1")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 export ZUBRUN_HEADLESS=1
-failures=0
-passes=0
-
-check() { # name, expected, actual
-    if [ "$2" = "$3" ]; then
-        passes=$((passes + 1))
-    else
-        echo "FAIL $1: expected [$2], got [$3]"
-        failures=$((failures + 1))
-    fi
-}
 
 # A return address written into the BASIC stack is not checked: RETURN
 # goes to text that cannot be read, and the fault handler reports it.
@@ -40,5 +30,4 @@ check "signal exit code" "70" "$?"
 check "output before the signal" "before" "$(cat out.txt)"
 check "signal report" "zubrun: internal fault at line 20 (address &00000000)" "$(cat err.txt)"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

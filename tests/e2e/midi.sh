@@ -4,29 +4,17 @@
 # file says, mixes with SOUND, stops with SOUND OFF; without a soundfont
 # *PLAY fails at once.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.bash"
 engine="$(realpath "$1")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-failures=0
-passes=0
 
 if ! command -v sox >/dev/null; then
     echo "FAIL sox is not installed (./setup installs it)"
     echo "0 passed, 1 failed"
     exit 1
 fi
-
-check() { # name, condition (an awk expression), values...
-    local name="$1" condition="$2"
-    shift 2
-    if awk -v a="${1:-}" -v b="${2:-}" -v c="${3:-}" "BEGIN { exit !($condition) }"; then
-        passes=$((passes + 1))
-    else
-        echo "FAIL $name: $condition with a=${1:-} b=${2:-} c=${3:-}"
-        failures=$((failures + 1))
-    fi
-}
 
 # note FILE KEY TICKS: a MIDI file of one track at 96 ticks a quarter note
 # and the default 120 beats a minute (192 ticks a second): piano, KEY on at
@@ -67,14 +55,14 @@ PRINT @midi%<>0
 T%=TIME:REPEAT UNTIL @midi%=0 OR TIME-T%>500
 PRINT (TIME-T%) DIV 10
 EOF2
-check "@midi% set while playing" 'a == -1' "$(sed -n 1p one.out)"
-check "@midi% back to 0 after a second" 'a >= 9 && a <= 14' "$(sed -n 2p one.out | tr -d ' ')"
-check "format" 'a == "22050" && b == "1"' "$(soxi -r one.wav)" "$(soxi -c one.wav)"
-check "length of the music" 'a >= 0.95 && a <= 1.6' "$(seconds one.wav)"
-check "sounds" 'a > 0.005' "$(stat one.wav 0.05 0.8 'RMS *amp')"
+check_condition "@midi% set while playing" 'a == -1' "$(sed -n 1p one.out)"
+check_condition "@midi% back to 0 after a second" 'a >= 9 && a <= 14' "$(sed -n 2p one.out | tr -d ' ')"
+check_condition "format" 'a == "22050" && b == "1"' "$(soxi -r one.wav)" "$(soxi -c one.wav)"
+check_condition "length of the music" 'a >= 0.95 && a <= 1.6' "$(seconds one.wav)"
+check_condition "sounds" 'a > 0.005' "$(stat one.wav 0.05 0.8 'RMS *amp')"
 # The piano's strongest line is middle C or its octave.
-check "sounds middle C" '(a >= 255 && a <= 268) || (a >= 510 && a <= 536)' "$(peak one.wav 0.05 0.8)"
-check "sounds to the note's end" 'a > 0.001' "$(stat one.wav 0.85 0.1 'RMS *amp')"
+check_condition "sounds middle C" '(a >= 255 && a <= 268) || (a >= 510 && a <= 536)' "$(peak one.wav 0.05 0.8)"
+check_condition "sounds to the note's end" 'a > 0.001' "$(stat one.wav 0.85 0.1 'RMS *amp')"
 
 # A SOUND tone (440 Hz) and the MIDI file (C two octaves up) in the same
 # samples.
@@ -88,9 +76,9 @@ play tone <<'EOF2'
 SOUND 1,-10,136,20
 T%=TIME+100:REPEAT UNTIL TIME>T%
 EOF2
-check "mixed: the tone" 'a > 0.02 && a > 5 * b' "$(stat mixed.wav 0.1 0.7 'RMS *amp' bandpass 440 40h)" \
+check_condition "mixed: the tone" 'a > 0.02 && a > 5 * b' "$(stat mixed.wav 0.1 0.7 'RMS *amp' bandpass 440 40h)" \
     "$(stat one.wav 0.1 0.7 'RMS *amp' bandpass 440 40h)"
-check "mixed: the music" 'a > 3 * b' "$(stat mixed.wav 0.1 0.7 'RMS *amp' bandpass 1047 30h)" \
+check_condition "mixed: the music" 'a > 3 * b' "$(stat mixed.wav 0.1 0.7 'RMS *amp' bandpass 1047 30h)" \
     "$(stat tone.wav 0.1 0.7 'RMS *amp' bandpass 1047 30h)"
 
 # SOUND OFF stops a long note: @midi% is 0 and the file ends there.
@@ -102,8 +90,8 @@ SOUND OFF
 PRINT @midi%
 T%=TIME+30:REPEAT UNTIL TIME>T%
 EOF2
-check "SOUND OFF: @midi% is 0" 'a == 0' "$(sed -n 1p off.out | tr -d ' ')"
-check "SOUND OFF stops the music" 'a >= 0.2 && a <= 0.5' "$(seconds off.wav)"
+check_condition "SOUND OFF: @midi% is 0" 'a == 0' "$(sed -n 1p off.out | tr -d ' ')"
+check_condition "SOUND OFF stops the music" 'a >= 0.2 && a <= 0.5' "$(seconds off.wav)"
 
 # Without a soundfont *PLAY fails at once, and nothing is left playing.
 cat >nofont.bas <<'EOF2'
@@ -111,7 +99,6 @@ ON ERROR PRINT ERR;" ";REPORT$;" ";@midi%:END
 *PLAY c4
 PRINT "played"
 EOF2
-check "no soundfont" 'a == "245 Device unavailable 0"' "$(ZUBRUN_SOUNDFONT="$work/none.sf2" timeout 10 "$engine" --headless nofont.bas </dev/null 2>&1 | head -1 | sed 's/^ *//; s/  */ /g')"
+check_condition "no soundfont" 'a == "245 Device unavailable 0"' "$(ZUBRUN_SOUNDFONT="$work/none.sf2" timeout 10 "$engine" --headless nofont.bas </dev/null 2>&1 | head -1 | sed 's/^ *//; s/  */ /g')"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

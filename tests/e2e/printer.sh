@@ -2,22 +2,12 @@
 # Printer output sent to a PDF file (--print-to): pages, wrapping, margins,
 # fonts and the ends of a run, read back with pdftotext and pdfinfo.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.bash"
 engine="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 export ZUBRUN_HEADLESS=1
-failures=0
-passes=0
-
-check() { # name, expected, actual
-    if [ "$2" = "$3" ]; then
-        passes=$((passes + 1))
-    else
-        echo "FAIL $1: expected [$2], got [$3]"
-        failures=$((failures + 1))
-    fi
-}
 
 # Runs the program on standard input, printing to out.pdf; the screen's text
 # goes to screen.txt.
@@ -125,5 +115,4 @@ BAS
     check "printer font: margins" "0,0" "$(place Serif)"
 fi
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

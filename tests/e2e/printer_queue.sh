@@ -5,6 +5,7 @@
 # on the queue *PRINTER names. Skipped when the server is not installed or
 # does not start.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.bash"
 engine="$(realpath "$1")"
 work="$(mktemp -d)"
 server_pid=""
@@ -78,17 +79,6 @@ for queue in first second; do
 done
 lpadmin -d first
 
-failures=0
-passes=0
-check() { # name, expected, actual
-    if [ "$2" = "$3" ]; then
-        passes=$((passes + 1))
-    else
-        echo "FAIL $1: expected [$2], got [$3]"
-        failures=$((failures + 1))
-    fi
-}
-
 # The jobs of [1] once they are done, one line each, oldest first.
 jobs_of() {
     for _ in $(seq 50); do
@@ -125,5 +115,4 @@ check "named queue: jobs" "1" "$(jobs_of second | wc -l)"
 check "named queue: default untouched" "2" "$(jobs_of first | wc -l)"
 check "named queue: document" "to the second queue/" "$(document 3)"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

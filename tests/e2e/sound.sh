@@ -5,29 +5,17 @@
 # synthesis runs at the rate of a device, so the programs wait for their
 # notes with TIME loops.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.bash"
 engine="$(realpath "$1")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-failures=0
-passes=0
 
 if ! command -v sox >/dev/null; then
     echo "FAIL sox is not installed (./setup installs it)"
     echo "0 passed, 1 failed"
     exit 1
 fi
-
-check() { # name, condition (an awk expression), values...
-    local name="$1" condition="$2"
-    shift 2
-    if awk -v a="${1:-}" -v b="${2:-}" -v c="${3:-}" "BEGIN { exit !($condition) }"; then
-        passes=$((passes + 1))
-    else
-        echo "FAIL $name: $condition with a=${1:-} b=${2:-} c=${3:-}"
-        failures=$((failures + 1))
-    fi
-}
 
 # play NAME: runs NAME.bas (from standard input) headless into NAME.wav.
 play() {
@@ -57,19 +45,19 @@ play tone <<'EOF'
 SOUND 1,-15,136,20
 T%=TIME+150:REPEAT UNTIL TIME>T%
 EOF
-check "tone format" 'a == "22050" && b == "1"' "$(soxi -r tone.wav)" "$(soxi -c tone.wav)"
-check "tone length follows time" 'a >= 1.3 * 22050 && a <= 3 * 22050' "$(samples tone.wav)"
-check "tone is 440 Hz" 'a >= 434 && a <= 446' "$(peak tone.wav 0.1 0.8)"
-check "tone at full level" 'a == 0.25' "$(stat tone.wav 0 0.9 'Maximum amplitude')"
-check "tone sounds to its end" 'a > 0.01' "$(stat tone.wav 21000s 1000s 'RMS *delta')"
-check "tone stops after a second" 'a == 0' "$(stat tone.wav 22000s 5000s 'Maximum delta')"
+check_condition "tone format" 'a == "22050" && b == "1"' "$(soxi -r tone.wav)" "$(soxi -c tone.wav)"
+check_condition "tone length follows time" 'a >= 1.3 * 22050 && a <= 3 * 22050' "$(samples tone.wav)"
+check_condition "tone is 440 Hz" 'a >= 434 && a <= 446' "$(peak tone.wav 0.1 0.8)"
+check_condition "tone at full level" 'a == 0.25' "$(stat tone.wav 0 0.9 'Maximum amplitude')"
+check_condition "tone sounds to its end" 'a > 0.01' "$(stat tone.wav 21000s 1000s 'RMS *delta')"
+check_condition "tone stops after a second" 'a == 0' "$(stat tone.wav 22000s 5000s 'Maximum delta')"
 
 # Pitch 100 is middle C.
 play middle-c <<'EOF'
 SOUND 2,-15,100,10
 T%=TIME+60:REPEAT UNTIL TIME>T%
 EOF
-check "pitch 100 is 261.8 Hz" 'a >= 256 && a <= 268' "$(peak middle-c.wav 0.05 0.4)"
+check_condition "pitch 100 is 261.8 Hz" 'a >= 256 && a <= 268' "$(peak middle-c.wav 0.05 0.4)"
 
 # An envelope: a step a tick, the attack +4 a step up to 124 (31 ticks),
 # no decay or sustain change, the release -4 a step after the note's 20
@@ -84,11 +72,11 @@ rising="$(stat envelope.wav 0.15 0.05 'RMS *amp')"
 full="$(stat envelope.wav 0.5 0.4 'RMS *amp')"
 falling="$(stat envelope.wav 1.06 0.05 'RMS *amp')"
 after="$(stat envelope.wav 1.4 0.1 'RMS *amp')"
-check "attack starts quiet" 'a < 0.5 * b' "$early" "$rising"
-check "attack rises" 'a < 0.8 * b' "$rising" "$full"
-check "sustain is loud" 'a > 0.2' "$full"
-check "release falls" 'a < 0.8 * b && a > 0' "$falling" "$full"
-check "release ends in silence" 'a == 0' "$after"
+check_condition "attack starts quiet" 'a < 0.5 * b' "$early" "$rising"
+check_condition "attack rises" 'a < 0.8 * b' "$rising" "$full"
+check_condition "sustain is loud" 'a > 0.2' "$full"
+check_condition "release falls" 'a < 0.8 * b && a > 0' "$falling" "$full"
+check_condition "release ends in silence" 'a == 0' "$after"
 
 # Sync: a note with sync count 1 waits for a partner (about six periods
 # here, at least four however loaded the machine); both start in the
@@ -101,12 +89,12 @@ T%=TIME+80:REPEAT UNTIL TIME>T%
 EOF
 sox sync.wav sync-trimmed.wav silence 1 1s 0.5%
 onset=$(($(samples sync.wav) - $(samples sync-trimmed.wav)))
-check "sync note waits" 'a >= 4 * 1100' "$onset"
-check "sync starts at a buffer period" 'a % 1100 == 0' "$onset"
+check_condition "sync note waits" 'a >= 4 * 1100' "$onset"
+check_condition "sync starts at a buffer period" 'a % 1100 == 0' "$onset"
 for band in "1108 100h" "110 30h"; do
     first="$(stat sync.wav "${onset}s" 1100s 'RMS *amp' bandpass $band)"
     later="$(stat sync.wav "$((onset + 3300))s" 1100s 'RMS *amp' bandpass $band)"
-    check "sync: $band Hz sounds from the first period" 'a > 0.8 * b && b > 0.1' "$first" "$later"
+    check_condition "sync: $band Hz sounds from the first period" 'a > 0.8 * b && b > 0.1' "$first" "$later"
 done
 
 # A queue holds four notes: the fifth SOUND waits until the first has
@@ -119,10 +107,10 @@ SOUND 3,-15,100,4
 PRINT TIME-T%
 T%=TIME+100:REPEAT UNTIL TIME>T%
 EOF
-check "a full queue has no room" 'a == 0' "$(sed -n 1p queue.out)"
-check "the fifth note waits for room" 'a >= 20 && a <= 60' "$(sed -n 2p queue.out)"
-check "five notes play" 'a >= 434 && a <= 446' "$(peak queue.wav 0.05 0.7)"
-check "the fifth note plays" 'a >= 256 && a <= 268' "$(peak queue.wav 0.82 0.15)"
+check_condition "a full queue has no room" 'a == 0' "$(sed -n 1p queue.out)"
+check_condition "the fifth note waits for room" 'a >= 20 && a <= 60' "$(sed -n 2p queue.out)"
+check_condition "five notes play" 'a >= 434 && a <= 446' "$(peak queue.wav 0.05 0.7)"
+check_condition "the fifth note plays" 'a >= 256 && a <= 268' "$(peak queue.wav 0.82 0.15)"
 
 # The file keeps time: the quiet between two notes is in it.
 play gap <<'EOF'
@@ -131,9 +119,9 @@ T%=TIME+50:REPEAT UNTIL TIME>T%
 SOUND 1,-15,100,4
 T%=TIME+40:REPEAT UNTIL TIME>T%
 EOF
-check "gap: the first note" 'a >= 434 && a <= 446' "$(peak gap.wav 0.02 0.15)"
-check "gap: quiet between" 'a == 0' "$(stat gap.wav 0.22 0.2 'Maximum delta')"
-check "gap: the second note after half a second" 'a >= 256 && a <= 268' "$(peak gap.wav 0.58 0.12)"
+check_condition "gap: the first note" 'a >= 434 && a <= 446' "$(peak gap.wav 0.02 0.15)"
+check_condition "gap: quiet between" 'a == 0' "$(stat gap.wav 0.22 0.2 'Maximum delta')"
+check_condition "gap: the second note after half a second" 'a >= 256 && a <= 268' "$(peak gap.wav 0.58 0.12)"
 
 # SOUND OFF stops the sound: the file ends with it.
 play off <<'EOF'
@@ -142,7 +130,6 @@ T%=TIME+30:REPEAT UNTIL TIME>T%
 SOUND OFF
 T%=TIME+30:REPEAT UNTIL TIME>T%
 EOF
-check "SOUND OFF stops the output" 'a >= 0.2 * 22050 && a <= 0.45 * 22050' "$(samples off.wav)"
+check_condition "SOUND OFF stops the output" 'a >= 0.2 * 22050 && a <= 0.45 * 22050' "$(samples off.wav)"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish
