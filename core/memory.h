@@ -122,6 +122,14 @@ inline void store32(uint8_t* p, uint32_t v)
     std::memcpy(p, &v, 4);
 }
 
+// The 8-byte little-endian word at [p], which need not be aligned.
+inline uint64_t load64(uint8_t const* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
 // Process-wide values of the interpreter memory, set at start-up.
 struct InterpreterMemory {
     uint32_t base = 0;

@@ -107,10 +107,8 @@ Packed eval_other_shape(uint8_t const*& p, ChainRecord const& r)
 {
     if (r.steps == ONE_NUMBER) {
         check_room();
-        uint64_t bits;
-        std::memcpy(&bits, r.source[0], 8);
         p += r.end;
-        return bits & 0xFFFFFFFFFFu;
+        return number_as_word(r.source[0]);
     }
     if (r.steps == FORMULA)
         return eval_formula(p);

@@ -338,9 +338,7 @@ constexpr uint64_t s_value_bits[2] = { 0xFFFFFFFFu, 0xFFFFFFFFFFu };
 // whose storage can be read so).
 inline Packed variable(FormulaStep const* s)
 {
-    uint64_t bits;
-    std::memcpy(&bits, reinterpret_cast<uint8_t const*>(uintptr_t(s->value)), 8);
-    return bits & s_value_bits[s->mask];
+    return load64(reinterpret_cast<uint8_t const*>(uintptr_t(s->value))) & s_value_bits[s->mask];
 }
 
 inline Packed constant(FormulaStep const* s)

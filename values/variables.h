@@ -153,6 +153,13 @@ inline bool readable_as_word(uint8_t const* value)
     return offset + 8 <= VARIABLE_PAGE_SIZE || committed_range().holds(program_address(value), 8);
 }
 
+// The value of a Number variable at [value], read as one word, which
+// readable_as_word allows.
+inline Packed number_as_word(uint8_t const* value)
+{
+    return load64(value) & 0xFFFFFFFFFFu;
+}
+
 // read_remembered_parts with the value in one word pair.
 [[gnu::always_inline]] inline bool read_remembered(uint8_t const*& p, Packed& v, bool room = true)
 {
