@@ -293,37 +293,16 @@ private:
 };
 
 // The element of the array whose descriptor field is [field] and whose
-// elements are [size] bytes, at [row] and [column] of a two-dimensional
-// array, or at [column] of a one-dimensional one: false when it is not
-// there as the evaluator's quick path finds it (not dimensioned so, a
-// subscript not an integer or out of range, storage outside the committed
-// memory).
+// elements are [size] bytes, at [row] and [column] (quick_element): false
+// when a subscript is not an integer or the quick path does not find it.
 [[gnu::always_inline]] inline bool read_element(uint8_t const* field, uint32_t size, uint32_t dimensions, Packed row,
                                                 Packed column, Packed& v)
 {
     if ((row | column) >> 32) [[unlikely]]
         return false;
-    uint32_t address = load32(field);
-    CommittedRange const committed = committed_range();
-    if (!committed.holds(address, 9)) [[unlikely]]
+    uint8_t const* e = quick_element(committed_range(), load32(field), size, dimensions, uint32_t(row), uint32_t(column));
+    if (!e) [[unlikely]]
         return false;
-    uint8_t const* descriptor = host_pointer(address);
-    if (descriptor[0] != dimensions) [[unlikely]]
-        return false;
-    uint64_t index = uint32_t(column);
-    uint32_t header = 5;
-    if (dimensions == 2) {
-        uint32_t columns = load32(descriptor + 5);
-        if (uint32_t(row) >= load32(descriptor + 1) || uint32_t(column) >= columns) [[unlikely]]
-            return false;
-        index += uint64_t(uint32_t(row)) * columns;
-        header = 9;
-    } else if (uint32_t(column) >= load32(descriptor + 1)) [[unlikely]] {
-        return false;
-    }
-    if (!committed.holds(address, header + (index + 1) * size)) [[unlikely]]
-        return false;
-    uint8_t const* e = descriptor + header + uint32_t(index) * size;
     v = load32(e);
     if (size == 5)
         v |= uint64_t(e[4]) << 32;

@@ -211,30 +211,21 @@ uint8_t* system_list_head()
 // subscripted by remembered integers is served at once.
 inline uint8_t* element_address(uint8_t* value, uint8_t kind, uint8_t const*& p)
 {
-    // The descriptor lies in the heap, where a program can write: its
-    // header and the element must lie in the committed memory, else the
-    // general path checks and reports.
     uint32_t address = load32(value);
     uint8_t const* q = p;
     uint32_t low, high;
-    CommittedRange const committed = committed_range();
-    if (read_remembered_parts(q, low, high) && high == 0 && committed.holds(address, 9)) [[likely]] {
-        uint8_t* descriptor = host_pointer(address);
+    if (read_remembered_parts(q, low, high) && high == 0) [[likely]] {
+        CommittedRange const committed = committed_range();
         uint32_t size = element_size(kind);
-        uint32_t dimensions = descriptor[0];
-        if (dimensions == 1 && *q == ')' && low < load32(descriptor + 1)
-            && committed.holds(address, 5 + uint64_t(low + 1) * size)) [[likely]] {
-            p = q + 1;
-            return descriptor + 5 + low * size;
-        }
-        uint32_t row = low;
-        if (dimensions == 2 && *q == ',' && row < load32(descriptor + 1)
-            && read_remembered_parts(++q, low, high, false) && high == 0 && *q == ')') {
-            uint32_t columns = load32(descriptor + 5);
-            uint64_t index = uint64_t(row) * columns + low;
-            if (low < columns && committed.holds(address, 9 + (index + 1) * size)) [[likely]] {
+        if (*q == ')') [[likely]] {
+            if (uint8_t* element = quick_element(committed, address, size, 1, 0, low)) [[likely]] {
                 p = q + 1;
-                return descriptor + 9 + uint32_t(index) * size;
+                return element;
+            }
+        } else if (uint32_t row = low; *q == ',' && read_remembered_parts(++q, low, high, false) && high == 0 && *q == ')') {
+            if (uint8_t* element = quick_element(committed, address, size, 2, row, low)) [[likely]] {
+                p = q + 1;
+                return element;
             }
         }
     }

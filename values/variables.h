@@ -186,6 +186,37 @@ inline uint32_t descriptor_size(uint8_t const* descriptor)
     return size;
 }
 
+// The element at [row] and [column] of a two-dimensional array, or at
+// [column] of a one-dimensional one ([dimensions]), whose descriptor is at
+// [address] and whose elements are [size] bytes, as the quick paths find
+// it. The descriptor lies in the heap, where a program can write: null
+// when its header or the element is not all in the committed memory, when
+// it has another number of dimensions or when a subscript is out of range,
+// all of which the general path checks and reports.
+[[gnu::always_inline]] inline uint8_t* quick_element(CommittedRange const& committed, uint32_t address, uint32_t size,
+                                                     uint32_t dimensions, uint32_t row, uint32_t column)
+{
+    if (!committed.holds(address, 9)) [[unlikely]]
+        return nullptr;
+    uint8_t* descriptor = host_pointer(address);
+    if (descriptor[0] != dimensions) [[unlikely]]
+        return nullptr;
+    uint64_t index = column;
+    uint32_t header = 5;
+    if (dimensions == 2) {
+        uint32_t columns = load32(descriptor + 5);
+        if (row >= load32(descriptor + 1) || column >= columns) [[unlikely]]
+            return nullptr;
+        index += uint64_t(row) * columns;
+        header = 9;
+    } else if (column >= load32(descriptor + 1)) [[unlikely]] {
+        return nullptr;
+    }
+    if (!committed.holds(address, header + (index + 1) * size)) [[unlikely]]
+        return nullptr;
+    return descriptor + header + uint32_t(index) * size;
+}
+
 // The element of a remembered one-dimensional numeric array at [p] (no
 // spaces before it) whose subscript is a remembered integer in range, with
 // [p] moved past it and [kind] set; nothing else happens, so the text may be
