@@ -50,8 +50,16 @@ enum StepKind : uint8_t {
     HOLD_MINUS,
     HOLD_OPERATE,
     HOLD_CONSTANT_TIMES,
+    HOLD_CONSTANT_PLUS,
+    HOLD_CONSTANT_MINUS,
     HOLD_CONSTANT_OPERATE,
 };
+
+// In a constant's step, [mask] is 0, or FORMED for an integer constant
+// kept in real form, for an operation whose other operand is most likely
+// real: two reals go straight to their arithmetic. Where the other operand
+// is an integer after all, the constant's integer form is taken back.
+constexpr uint8_t FORMED = 2;
 
 // The kind of the operation [op] in the form of OPERATE [form] (OPERATE,
 // OPERATE_VARIABLE or OPERATE_CONSTANT).
@@ -137,6 +145,7 @@ public:
     {
         if (!expression(t, 1) || m_depth != 1 || (m_r.steps == 1 && m_r.step[0].kind < OPERATE) || !emit(END))
             return false;
+        form_constants();
         pair_steps();
         return true;
     }
@@ -250,11 +259,101 @@ private:
                                                       : LOAD;
             } else if (first.kind == LOAD_CONSTANT) {
                 first.kind = second == TIMES_VARIABLE ? HOLD_CONSTANT_TIMES
+                    : second == PLUS_VARIABLE         ? HOLD_CONSTANT_PLUS
+                    : second == MINUS_VARIABLE        ? HOLD_CONSTANT_MINUS
                     : second == OPERATE_VARIABLE      ? HOLD_CONSTANT_OPERATE
                                                       : LOAD_CONSTANT;
             }
             if (first.kind >= HOLD_TIMES)
                 ++i;
+        }
+    }
+
+    static bool arithmetic(Operator op)
+    {
+        return op == Operator::Plus || op == Operator::Minus || op == Operator::Times || op == Operator::Divide;
+    }
+
+    static bool relation(Operator op)
+    {
+        return op == Operator::Less || op == Operator::Equal || op == Operator::Greater || op == Operator::LessEqual
+            || op == Operator::GreaterEqual || op == Operator::NotEqual;
+    }
+
+    static bool holds_constant(uint8_t kind)
+    {
+        return kind == LOAD_CONSTANT || kind == OPERATE_CONSTANT || kind == TIMES_CONSTANT || kind == PLUS_CONSTANT
+            || kind == MINUS_CONSTANT;
+    }
+
+    // Marks FORMED the integer constants that meet an operand most likely
+    // real in a step that holds both: an operation on a constant, and a
+    // constant taken at once by the variable step after it (as pair_steps
+    // joins them). Which values are most likely real is told from the
+    // steps: a Number variable or element, a real constant, a function
+    // other than INT and SGN, and arithmetic with any of them.
+    void form_constants()
+    {
+        bool real[FORMULA_DEPTH + 1];
+        int depth = 0;
+        for (uint32_t i = 0; i < m_r.steps; ++i) {
+            FormulaStep& step = m_r.step[i];
+            switch (step.kind) {
+            case LOAD:
+                real[depth++] = step.mask != 0;
+                break;
+            case LOAD_CONSTANT:
+                real[depth++] = step.fifth != 0;
+                break;
+            case NEGATE:
+            case END:
+                break;
+            case FUNCTION: {
+                Token t = s_functions[step.op].token;
+                if (t == Token::Int || t == Token::Sgn)
+                    real[depth - 1] = false;
+                else if (t != Token::Abs)
+                    real[depth - 1] = true;
+                break;
+            }
+            case ELEMENT_1:
+                real[depth - 1] = step.mask == 5;
+                break;
+            case ELEMENT_2:
+                real[--depth - 1] = step.mask == 5;
+                break;
+            default: {
+                // An operation: on the two values held last, or on the
+                // value held last and the step's own operand.
+                uint8_t form = step.kind < TIMES ? step.kind : uint8_t(OPERATE + (step.kind - TIMES) % 3);
+                bool right;
+                if (form == OPERATE)
+                    right = real[--depth];
+                else if (form == OPERATE_VARIABLE)
+                    right = step.mask != 0;
+                else
+                    right = step.fifth != 0;
+                bool left = real[depth - 1];
+                Operator op = Operator(step.op);
+                bool takes_reals = arithmetic(op) || relation(op);
+                if (takes_reals && left && form == OPERATE_CONSTANT && !right)
+                    step.mask = FORMED;
+                if (takes_reals && right && form == OPERATE_VARIABLE && i > 0
+                    && m_r.step[i - 1].kind == LOAD_CONSTANT && !left)
+                    m_r.step[i - 1].mask = FORMED;
+                real[depth - 1] = op == Operator::Divide || (arithmetic(op) && (left || right));
+                break;
+            }
+            }
+        }
+        // The constants marked are kept in real form.
+        for (uint32_t i = 0; i < m_r.steps; ++i) {
+            FormulaStep& step = m_r.step[i];
+            if (step.mask == FORMED && holds_constant(step.kind)) {
+                Packed v = real::form(uint64_t(step.fifth) << 32 | step.value);
+                step.value = uint32_t(v);
+                step.fifth = uint8_t(v >> 32);
+            }
         }
     }
 
@@ -323,6 +422,16 @@ inline Packed variable(FormulaStep const* s)
 inline Packed constant(FormulaStep const* s)
 {
     return uint64_t(s->fifth) << 32 | s->value;
+}
+
+// The constant of [s] as an operand with [other]: a FORMED constant with an
+// integer takes its integer form back, as the evaluator would have had it.
+inline Packed constant_with(FormulaStep const* s, Packed other)
+{
+    Packed c = constant(s);
+    if (s->mask == FORMED && packed_is_integer(other)) [[unlikely]]
+        c = pack_integer(to_integer(packed_number(c)));
+    return c;
 }
 
 inline Packed truth(bool b)
@@ -428,7 +537,7 @@ Packed eval_formula(uint8_t const*& p)
         &&plus, &&plus_variable, &&plus_constant,
         &&minus, &&minus_variable, &&minus_constant,
         &&hold_times, &&hold_plus, &&hold_minus, &&hold_operate,
-        &&hold_constant_times, &&hold_constant_operate,
+        &&hold_constant_times, &&hold_constant_plus, &&hold_constant_minus, &&hold_constant_operate,
     };
     FormulaRecord const* f = g_formula_records.find(p);
     if (!f) [[unlikely]]
@@ -457,7 +566,7 @@ operate_variable:
     top = apply(s->op, top, variable(s));
     ZUB_NEXT;
 operate_constant:
-    top = apply(s->op, top, constant(s));
+    top = apply(s->op, top, constant_with(s, top));
     ZUB_NEXT;
 negate:
     if (packed_is_integer(top) && uint32_t(top) != 0x80000000u) [[likely]]
@@ -476,48 +585,53 @@ element_2:
     if (!read_element(reinterpret_cast<uint8_t const*>(uintptr_t(s->value)), s->mask, 2, *--below, top, top)) [[unlikely]]
         goto evaluator;
     ZUB_NEXT;
-// Two reals go straight to the arithmetic, anything else to apply.
-#define ZUB_ARITHMETIC(name, left, right, reals)          \
-    name: {                                               \
-        Packed a = left, b = right;                       \
-        top = real::both_real(a, b) ? reals : apply(s->op, a, b); \
-        ZUB_NEXT;                                         \
+// Two reals go straight to the arithmetic, anything else to apply, with
+// [other] the right operand as apply takes it.
+#define ZUB_ARITHMETIC(name, left, right, other, reals)                \
+    name: {                                                            \
+        Packed a = left, b = right;                                    \
+        top = real::both_real(a, b) ? reals : apply(s->op, a, other); \
+        ZUB_NEXT;                                                      \
     }
-    ZUB_ARITHMETIC(times, *--below, top, real::multiply_reals(a, b))
-    ZUB_ARITHMETIC(times_variable, top, variable(s), real::multiply_reals(a, b))
-    ZUB_ARITHMETIC(times_constant, top, constant(s), real::multiply_reals(a, b))
-    ZUB_ARITHMETIC(plus, *--below, top, real::add_reals(a, b))
-    ZUB_ARITHMETIC(plus_variable, top, variable(s), real::add_reals(a, b))
-    ZUB_ARITHMETIC(plus_constant, top, constant(s), real::add_reals(a, b))
-    ZUB_ARITHMETIC(minus, *--below, top, real::add_reals(a, b, MANTISSA_TOP))
-    ZUB_ARITHMETIC(minus_variable, top, variable(s), real::add_reals(a, b, MANTISSA_TOP))
-    ZUB_ARITHMETIC(minus_constant, top, constant(s), real::add_reals(a, b, MANTISSA_TOP))
+    ZUB_ARITHMETIC(times, *--below, top, b, real::multiply_reals(a, b))
+    ZUB_ARITHMETIC(times_variable, top, variable(s), b, real::multiply_reals(a, b))
+    ZUB_ARITHMETIC(times_constant, top, constant(s), constant_with(s, a), real::multiply_reals(a, b))
+    ZUB_ARITHMETIC(plus, *--below, top, b, real::add_reals(a, b))
+    ZUB_ARITHMETIC(plus_variable, top, variable(s), b, real::add_reals(a, b))
+    ZUB_ARITHMETIC(plus_constant, top, constant(s), constant_with(s, a), real::add_reals(a, b))
+    ZUB_ARITHMETIC(minus, *--below, top, b, real::add_reals(a, b, MANTISSA_TOP))
+    ZUB_ARITHMETIC(minus_variable, top, variable(s), b, real::add_reals(a, b, MANTISSA_TOP))
+    ZUB_ARITHMETIC(minus_constant, top, constant(s), constant_with(s, a), real::add_reals(a, b, MANTISSA_TOP))
 #undef ZUB_ARITHMETIC
 // A held value taken by the variable of the step after it, which is
-// skipped.
-#define ZUB_HOLD(name, held, reals)                                   \
-    name: {                                                           \
-        *below++ = top;                                               \
-        Packed a = held, b = variable(s + 1);                         \
-        top = real::both_real(a, b) ? reals : apply(s[1].op, a, b);   \
-        ++s;                                                          \
-        ZUB_NEXT;                                                     \
+// skipped; [other] is the held value as apply takes it.
+#define ZUB_HOLD(name, held, other, reals)                                \
+    name: {                                                               \
+        *below++ = top;                                                   \
+        Packed a = held, b = variable(s + 1);                             \
+        top = real::both_real(a, b) ? reals : apply(s[1].op, other, b);   \
+        ++s;                                                              \
+        ZUB_NEXT;                                                         \
     }
-    ZUB_HOLD(hold_times, variable(s), real::multiply_reals(a, b))
-    ZUB_HOLD(hold_plus, variable(s), real::add_reals(a, b))
-    ZUB_HOLD(hold_minus, variable(s), real::add_reals(a, b, MANTISSA_TOP))
-    ZUB_HOLD(hold_constant_times, constant(s), real::multiply_reals(a, b))
+    ZUB_HOLD(hold_times, variable(s), a, real::multiply_reals(a, b))
+    ZUB_HOLD(hold_plus, variable(s), a, real::add_reals(a, b))
+    ZUB_HOLD(hold_minus, variable(s), a, real::add_reals(a, b, MANTISSA_TOP))
+    ZUB_HOLD(hold_constant_times, constant(s), constant_with(s, b), real::multiply_reals(a, b))
+    ZUB_HOLD(hold_constant_plus, constant(s), constant_with(s, b), real::add_reals(a, b))
+    ZUB_HOLD(hold_constant_minus, constant(s), constant_with(s, b), real::add_reals(a, b, MANTISSA_TOP))
 #undef ZUB_HOLD
 hold_operate:
     *below++ = top;
     top = apply(s[1].op, variable(s), variable(s + 1));
     ++s;
     ZUB_NEXT;
-hold_constant_operate:
+hold_constant_operate: {
     *below++ = top;
-    top = apply(s[1].op, constant(s), variable(s + 1));
+    Packed b = variable(s + 1);
+    top = apply(s[1].op, constant_with(s, b), b);
     ++s;
     ZUB_NEXT;
+}
 #undef ZUB_NEXT
 end:
     p += f->end;

@@ -781,21 +781,23 @@ template<auto const& table>
     return divide_reals(a, b);
 }
 
-// The order of [a] and [b], each real form or integer 0: negative, 0 or
-// positive. Equality is equality of the bits.
-inline int compare(Packed a, Packed b)
+// A key that orders as the value of [v], real form or integer 0, does: the
+// exponent above the mantissa's 31 magnitude bits, negated for a negative
+// value. Integer 0 has key 0, and no two values share a key, so equal keys
+// are equal bits.
+[[gnu::always_inline]] inline int64_t order_key(Packed v)
 {
-    if (a == b)
-        return 0;
-    uint32_t am = mantissa_of(a), bm = mantissa_of(b);
-    bool a_negative = int32_t(am) < 0;
-    if (a_negative != (int32_t(bm) < 0))
-        return a_negative ? -1 : 1;
-    // Same sign: exponent, then mantissa; integer 0 has exponent 0, the
-    // smallest. Negative values compare the other way round.
-    uint32_t ae = exponent_of(a), be = exponent_of(b);
-    bool a_larger = ae != be ? ae > be : (am << 1) > (bm << 1);
-    return a_larger != a_negative ? 1 : -1;
+    int64_t magnitude = int64_t(((v >> 1) & ~uint64_t(0x7FFFFFFF)) | (v & 0x7FFFFFFF));
+    int64_t negative = int64_t(int32_t(mantissa_of(v))) >> 63;
+    return (magnitude ^ negative) - negative;
+}
+
+// The order of [a] and [b], each real form or integer 0: negative, 0 or
+// positive, without a branch on the values.
+[[gnu::always_inline]] inline int compare(Packed a, Packed b)
+{
+    int64_t x = order_key(a), y = order_key(b);
+    return (x > y) - (x < y);
 }
 
 // compare() in register form, where an operand of either form is compared

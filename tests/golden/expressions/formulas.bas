@@ -2,7 +2,8 @@ REM Real expressions read many times, so that their operations are kept
 REM as a list: variables, constants, elements of one and two subscripts,
 REM unary minus, brackets, functions, relations and logic; each compared
 REM with EVAL of the same text on every pass, while the variables change,
-REM one of them to an integer held in a real variable.
+REM one of them to an integer held in a real variable, which integer
+REM constants beside it must meet as integers.
 DIM R(4),M(3,3),Q%(5)
 R(2)=1.5:M(1,2)=-3.25:M(3,1)=7:Q%(3)=11
 X=0.3:Y=-0.2:C=-0.5:N%=0
@@ -17,6 +18,8 @@ FOR pass%=1 TO 3
   A=INT(X*10) MOD 3 + 7 DIV 2 AND 6 EOR 1 : B=EVAL("INT(X*10) MOD 3 + 7 DIV 2 AND 6 EOR 1") : PROCcheck(8)
   A=(X<Y) = (C<0) : B=EVAL("(X<Y) = (C<0)") : PROCcheck(9)
   A=N%*2147483647+1 : B=EVAL("N%*2147483647+1") : PROCcheck(10)
+  A=1-Y+2*Y-3*C+4/X : B=EVAL("1-Y+2*Y-3*C+4/X") : PROCcheck(11)
+  A=(Y*2>5)+(X-1<2)+Y/4-(1+Y) : B=EVAL("(Y*2>5)+(X-1<2)+Y/4-(1+Y)") : PROCcheck(12)
   W=Y : IF W<>Y OR W<>EVAL("Y") THEN PRINT "lone variable ";W;" <> ";Y
   IF X*X+Y*Y<0.5 THEN PRINT "inside" ELSE PRINT "outside"
   X=X*4:Y=3:C=C-1:N%=N%+1
