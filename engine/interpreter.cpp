@@ -26,6 +26,7 @@
 #include "system/time.h"
 #include "values/chains.h"
 #include "values/evaluator.h"
+#include "values/formulas.h"
 #include "values/strings.h"
 #include "values/variables.h"
 
@@ -599,6 +600,8 @@ statement_start:
                 pc = p;
                 goto next_statement;
             }
+        } else if (assign_formula(pc)) {
+            goto next_statement;
         } else if (TextSlot const& slot = text_slot(pc);
                    slot.key == pc && (slot.kind == lvalue_kind::NUMBER || slot.kind == lvalue_kind::INTEGER)
                    && slot.tag < NOT_FACTOR) {
@@ -606,7 +609,17 @@ statement_start:
             // over while the value is evaluated, so its target is copied.
             Lvalue target = make_lvalue(slot.kind, slot.value);
             uint8_t const* p = pc + slot.length;
-            if (assign_number(target, p)) [[likely]] {
+            skip_spaces(p);
+            if (*p == '=') [[likely]] {
+                uint8_t const* start = ++p;
+                Packed v = eval_recorded_packed(p);
+                if (packed_is_string(v)) [[unlikely]]
+                    raise(Error::TypeMismatch);
+                store_packed(target, v);
+                // A formula or a lone Number gets a record of the whole
+                // statement.
+                if (ChainRecord const* r = g_chain_records.find(start); r && r->steps >= ONE_NUMBER)
+                    make_assignment(pc, target.kind, target.address, start, p);
                 pc = p;
                 goto next_statement;
             }

@@ -1,5 +1,7 @@
 #include "values/formulas.h"
 
+#include "values/chains.h"
+
 #include "core/errors.h"
 #include "core/memory.h"
 #include "program/tokens.h"
@@ -12,6 +14,7 @@
 namespace zub {
 
 RecordTable<FormulaRecord, 512> g_formula_records;
+RecordTable<FormulaRecord, 512> g_assignment_records;
 
 namespace {
 
@@ -31,6 +34,7 @@ enum StepKind : uint8_t {
     ELEMENT_1,        // replace the subscript held last by the element of the array
     ELEMENT_2,        // replace the two subscripts held last by the element of the array
     END,
+    STORE,            // store the value held last in the variable, and end
     // The commonest operators have kinds of their own in the three forms
     // of OPERATE, so that two reals go straight to their arithmetic.
     TIMES,
@@ -525,23 +529,23 @@ bool make_formula(uint8_t const* start, uint8_t const* end, Packed value)
     return same;
 }
 
-// Reads the expression at [p] through its formula record. Each step
-// dispatches the next, so that every kind of step has its own branch to
-// predict.
-Packed eval_formula(uint8_t const*& p)
+namespace {
+
+// Runs the steps of [f], the record of the text at [p], and moves [p] to
+// where the evaluator left it: the value of an expression, or of the value
+// an assignment stored. Each step dispatches the next, so that every kind
+// of step has its own branch to predict.
+Packed run_formula(FormulaRecord const* f, uint8_t const*& p)
 {
     static void* const s_kinds[] = {
         &&load, &&load_constant, &&operate, &&operate_variable, &&operate_constant,
-        &&negate, &&function, &&element_1, &&element_2, &&end,
+        &&negate, &&function, &&element_1, &&element_2, &&end, &&store,
         &&times, &&times_variable, &&times_constant,
         &&plus, &&plus_variable, &&plus_constant,
         &&minus, &&minus_variable, &&minus_constant,
         &&hold_times, &&hold_plus, &&hold_minus, &&hold_operate,
         &&hold_constant_times, &&hold_constant_plus, &&hold_constant_minus, &&hold_constant_operate,
     };
-    FormulaRecord const* f = g_formula_records.find(p);
-    if (!f) [[unlikely]]
-        return eval_expression_packed(p);
     // The room check the first operand would make covers the others.
     check_room();
     // The values held before the last, and the last.
@@ -633,12 +637,86 @@ hold_constant_operate: {
     ZUB_NEXT;
 }
 #undef ZUB_NEXT
+store:
+    store_packed(make_lvalue(s->mask, reinterpret_cast<uint8_t*>(uintptr_t(s->value))), top);
 end:
     p += f->end;
     return top;
 evaluator:
     s_left_to_evaluator = true;
-    return eval_expression_packed(p);
+    if (f->start == 0)
+        return eval_expression_packed(p);
+    // An assignment: its expression from the start, stored as the
+    // statement stores it.
+    p += f->start;
+    top = eval_expression_packed(p);
+    store_packed(make_lvalue(f->target_kind, f->target), top);
+    return top;
+}
+
+// How many times a good assignment record kept its place from another
+// statement that would have taken it: at the limit it gives way, so that
+// two statements that share a place cannot each pay for a new record every
+// time they run.
+uint8_t s_assignment_misses[512];
+constexpr uint8_t ASSIGNMENT_MISS_LIMIT = 16;
+
+}
+
+Packed eval_formula(uint8_t const*& p)
+{
+    FormulaRecord const* f = g_formula_records.find(p);
+    if (!f) [[unlikely]]
+        return eval_expression_packed(p);
+    return run_formula(f, p);
+}
+
+bool assign_formula(uint8_t const*& pc)
+{
+    FormulaRecord const* f = g_assignment_records.find(pc);
+    if (!f)
+        return false;
+    run_formula(f, pc);
+    return true;
+}
+
+void make_assignment(uint8_t const* statement, uint8_t kind, uint8_t* target, uint8_t const* start,
+                     uint8_t const* end)
+{
+    ChainRecord const* chain = g_chain_records.find(start);
+    if (!chain || (chain->steps != FORMULA && chain->steps != ONE_NUMBER))
+        return;
+    FormulaRecord const* formula = nullptr;
+    if (chain->steps == FORMULA && !(formula = g_formula_records.find(start)))
+        return;
+    if (end - statement > 255 || start - statement > 255)
+        return;
+    // A good record of another statement keeps its place a while.
+    FormulaRecord& place = g_assignment_records.place(statement);
+    uint8_t& misses = s_assignment_misses[uintptr_t(statement) & (std::size(s_assignment_misses) - 1)];
+    if (place.key != nullptr && g_assignment_records.good(place, place.key) && ++misses < ASSIGNMENT_MISS_LIMIT)
+        return;
+    misses = 0;
+    FormulaRecord* record = g_assignment_records.claim(statement);
+    if (!record)
+        return;
+    FormulaRecord& r = *record;
+    uint32_t steps;
+    if (formula) {
+        steps = formula->steps;
+        std::memcpy(r.step, formula->step, sizeof r.step);
+    } else {
+        r.step[0] = FormulaStep { LOAD, 0, 1, 0, program_address(chain->source[0]) };
+        r.step[1] = FormulaStep { END, 0, 0, 0, 0 };
+        steps = 2;
+    }
+    // The end step becomes the store.
+    r.step[steps - 1] = FormulaStep { STORE, 0, kind, 0, program_address(target) };
+    r.steps = uint8_t(steps);
+    r.end = uint8_t(end - statement);
+    r.start = uint8_t(start - statement);
+    r.target_kind = kind;
+    r.target = target;
 }
 
 }

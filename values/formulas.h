@@ -50,6 +50,12 @@ struct alignas(64) FormulaRecord {
     uint32_t generation;
     uint8_t end; // the offset from [key] where the evaluator left the text
     uint8_t steps;
+    // For an assignment: the offset from [key] where the expression starts,
+    // and the lvalue kind and storage of the variable assigned; 0 for an
+    // expression.
+    uint8_t start;
+    uint8_t target_kind;
+    ProgramPointer<uint8_t> target;
     // The steps in the order they are applied, ended by the end step.
     FormulaStep step[FORMULA_STEPS];
 };
@@ -59,6 +65,22 @@ static_assert(sizeof(FormulaRecord) == 256);
 // text address has its chain record and its formula record in the same
 // place of each.
 extern RecordTable<FormulaRecord, 512> g_formula_records;
+
+// Assignment records: a statement that assigns a formula, or a lone
+// Number variable, to a remembered numeric variable keeps, by the text
+// address of the statement, the formula's steps and a last one that stores
+// the value.
+extern RecordTable<FormulaRecord, 512> g_assignment_records;
+
+// Runs the assignment at [pc] through its record: true with [pc] after the
+// statement; false, nothing done, when it has none.
+bool assign_formula(uint8_t const*& pc);
+
+// Makes, where it can, the record of the assignment at [statement] just
+// run, which stored the expression from [start] to [end] at the numeric
+// variable [target] of lvalue kind [kind].
+void make_assignment(uint8_t const* statement, uint8_t kind, uint8_t* target, uint8_t const* start,
+                     uint8_t const* end);
 
 // Makes the formula record of the expression that runs from [start] to
 // [end], which the evaluator has just read to [value]: true when it is of

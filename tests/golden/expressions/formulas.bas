@@ -38,7 +38,11 @@ I%=1
 50 ON ERROR PRINT "error ";ERR;" ";REPORT$:GOTO 60
 X=4
 55 REPEAT:A=SQR(X)+1:PRINT A:X=X-3:UNTIL FALSE
-60 ON ERROR OFF
+60 ON ERROR PRINT "error ";ERR;" ";REPORT$;" ";count%:GOTO 65
+REM An integer variable given a real formula: truncated, until too big.
+X=0.75
+FOR I%=1 TO 40:count%=X*X+0.5:X=X*2:NEXT
+65 ON ERROR OFF
 REM CLEAR makes the variables afresh, in another order.
 K%=0
 70 CLEAR
