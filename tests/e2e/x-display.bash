@@ -11,6 +11,12 @@ for tool in "${tools[@]}"; do
     fi
 done
 
+# The X tools can block for good on a window that goes away under them
+# (the host makes its window again once while it sets up): each call is
+# given ten seconds.
+xdotool() { timeout 10 /usr/bin/env xdotool "$@"; }
+xwininfo() { timeout 10 /usr/bin/env xwininfo "$@"; }
+
 work="$(mktemp -d)"
 xvfb_pid=""
 app_pid=""
