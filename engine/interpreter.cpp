@@ -600,7 +600,10 @@ statement_start:
                 pc = p;
                 goto next_statement;
             }
-        } else if (assign_formula(pc)) {
+        } else if (uint8_t const* p = pc; assign_formula(p)) {
+            // A copy of the pointer goes by reference, so that [pc] stays
+            // in a register.
+            pc = p;
             goto next_statement;
         } else if (TextSlot const& slot = text_slot(pc);
                    slot.key == pc && (slot.kind == lvalue_kind::NUMBER || slot.kind == lvalue_kind::INTEGER)

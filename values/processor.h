@@ -88,6 +88,24 @@ constexpr uint32_t TOP_BIT = 0x80000000u;
 #endif
 }
 
+// [if_true] when [condition] holds, else [if_false], by a conditional move:
+// where the condition is as good as random a branch would be mispredicted
+// half the time, and the compiler, left to itself, may make one of a plain
+// choice when a profile says the condition was predictable.
+[[gnu::always_inline]] inline uint64_t choose(bool condition, uint64_t if_true, uint64_t if_false)
+{
+#if ZUB_X86_64
+    asm("testb %[condition], %[condition]\n\t"
+        "cmovneq %[if_true], %[result]"
+        : [result] "+r"(if_false)
+        : [condition] "q"(condition), [if_true] "r"(if_true)
+        : "cc");
+    return if_false;
+#else
+    return condition ? if_true : if_false;
+#endif
+}
+
 // ([large]:0) - ([small]:[guard]) as [high]:[low]; the borrow out of the low
 // word is that of negating the guard word.
 [[gnu::always_inline]] inline constexpr void subtract_aligned(uint32_t large, uint32_t small, uint32_t guard, uint32_t& high, uint32_t& low)

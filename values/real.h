@@ -682,7 +682,7 @@ template<auto const& table>
     // With the sign bit clear, the packed forms order as the magnitudes do;
     // the smaller is then the other one, by exclusive or.
     constexpr uint64_t MAGNITUDE = ~uint64_t(MANTISSA_TOP);
-    Packed large = (a & MAGNITUDE) < (b & MAGNITUDE) ? b : a;
+    Packed large = processor::choose((a & MAGNITUDE) < (b & MAGNITUDE), b, a);
     Packed small = a ^ b ^ large;
     uint32_t shift = exponent_of(large) - exponent_of(small);
     // The mantissas with their top bits restored, in the high words.
@@ -693,16 +693,18 @@ template<auto const& table>
     // the signs choose one without a branch: which one it is, and whether
     // the sum carries, are as good as random in a computation.
     uint64_t sum;
-    bool carry = __builtin_add_overflow(top, aligned, &sum);
+    uint64_t carry = __builtin_add_overflow(top, aligned, &sum);
     // Carry out: one place right, exponent up.
-    sum = carry ? (sum >> 1) | TOP : sum;
+    sum = (sum >> carry) | (carry << 63);
     uint64_t difference = top - aligned;
-    int count = __builtin_clzll(difference | 1);
-    bool same_signs = int32_t(mantissa_of(a) ^ mantissa_of(b)) >= 0;
-    if (!same_signs && difference == 0) [[unlikely]]
+    uint64_t count = uint64_t(__builtin_clzll(difference | 1));
+    uint64_t signs = (a ^ b) & MANTISSA_TOP;
+    // Opposite signs and equal magnitudes: exactly 0.
+    if ((difference | (signs ^ MANTISSA_TOP)) == 0) [[unlikely]]
         return 0;
-    uint64_t bits = same_signs ? sum : difference << count;
-    int exponent = int(exponent_of(large)) + (same_signs ? int(carry) : -count);
+    bool same_signs = signs == 0;
+    uint64_t bits = processor::choose(same_signs, sum, difference << count);
+    int exponent = int(exponent_of(large)) + int(processor::choose(same_signs, carry, 0 - count));
     if (!exponent_in_straight_range(exponent)) [[unlikely]]
         return add_checked(a, b);
     return round_pack_bits(mantissa_of(large) & MANTISSA_TOP, exponent, bits);
@@ -728,10 +730,10 @@ template<auto const& table>
 [[gnu::always_inline]] inline Packed multiply_reals(Packed a, Packed b)
 {
     uint64_t bits = uint64_t(mantissa_of(a) | MANTISSA_TOP) * (mantissa_of(b) | MANTISSA_TOP);
-    // The doubling carries out exactly when the top bit is set already.
-    uint64_t doubled;
-    bool top = __builtin_add_overflow(bits, bits, &doubled);
-    bits = top ? bits : doubled;
+    // Doubled unless the top bit is set already, by a shift of 0 or 1: the
+    // top bit is as good as random.
+    uint32_t top = uint32_t(bits >> 63);
+    bits <<= top ^ 1;
     int exponent = int(exponent_of(a) + exponent_of(b)) - 128 + int(top);
     if (!exponent_in_straight_range(exponent)) [[unlikely]]
         return multiply_checked(a, b);
