@@ -748,7 +748,8 @@ void quit_interpreter()
             quit_now();
         if (flags & host_flag::FLASH)
             clear_host_flags(host_flag::FLASH);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // A short wait: every run ends here, and the host answers at once.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

@@ -360,7 +360,7 @@ void stop_interpreter_thread(void (*pump)())
             serve_requests();
             if (pump)
                 pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     // The thread ends right after clearing the flags; keep answering until
