@@ -89,6 +89,8 @@ Packed eval_unrecorded_packed(uint8_t const*& p)
     // record's key included.
     if (p - start > 255 || g_chain_records.find(start))
         return v;
+    if (!g_chain_records.may_claim(start))
+        return v;
     if (ChainRecord* r = g_chain_records.claim(start)) {
         r->end = uint8_t(p - start);
         r->steps = NOT_CHAIN;

@@ -654,13 +654,6 @@ evaluator:
     return top;
 }
 
-// How many times a good assignment record kept its place from another
-// statement that would have taken it: at the limit it gives way, so that
-// two statements that share a place cannot each pay for a new record every
-// time they run.
-uint8_t s_assignment_misses[512];
-constexpr uint8_t ASSIGNMENT_MISS_LIMIT = 16;
-
 }
 
 Packed eval_formula(uint8_t const*& p)
@@ -691,12 +684,8 @@ void make_assignment(uint8_t const* statement, uint8_t kind, uint8_t* target, ui
         return;
     if (end - statement > 255 || start - statement > 255)
         return;
-    // A good record of another statement keeps its place a while.
-    FormulaRecord& place = g_assignment_records.place(statement);
-    uint8_t& misses = s_assignment_misses[uintptr_t(statement) & (std::size(s_assignment_misses) - 1)];
-    if (place.key != nullptr && g_assignment_records.good(place, place.key) && ++misses < ASSIGNMENT_MISS_LIMIT)
+    if (!g_assignment_records.may_claim(statement))
         return;
-    misses = 0;
     FormulaRecord* record = g_assignment_records.claim(statement);
     if (!record)
         return;

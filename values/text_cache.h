@@ -78,6 +78,21 @@ public:
         return good(r, key) ? &r : nullptr;
     }
 
+    // Whether a record for [key] may take its place now. A good record of
+    // another key keeps it until as many tries as MISS_LIMIT have asked
+    // for it, then gives way: two expressions that share a place and both
+    // run often each make their record once in so many runs, not at every
+    // run, as making one costs many evaluations.
+    bool may_claim(uint8_t const* key)
+    {
+        Record& r = place(key);
+        uint8_t& misses = m_misses[(uintptr_t(key) >> SHIFT) & (SIZE - 1)];
+        if (r.key != nullptr && good(r, r.key) && ++misses < MISS_LIMIT)
+            return false;
+        misses = 0;
+        return true;
+    }
+
     // A fresh record for [key], in its place, or null when the text at
     // [key] is not remembered.
     Record* claim(uint8_t const* key)
@@ -92,7 +107,10 @@ public:
     }
 
 private:
+    static constexpr uint8_t MISS_LIMIT = 64;
+
     Record m_records[SIZE];
+    uint8_t m_misses[SIZE] = {};
 };
 
 }
