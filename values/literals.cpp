@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/memory.h"
+#include "program/quoted.h"
 #include "values/strings.h"
 #include "values/variables.h"
 
@@ -61,42 +62,21 @@ Number read_binary(uint8_t const*& p)
     return make_integer(int32_t(value));
 }
 
-// A string constant; [p] is after the opening quote. Without doubled quotes
-// the value is the program text itself; otherwise the undoubled text is
-// built in the accumulator.
 StringRef read_string_constant(uint8_t const*& p)
 {
     uint8_t const* start = p;
-    uint8_t const* q = p;
-    for (;; ++q) {
-        if (*q == '"') {
-            if (q[1] != '"') {
-                p = q + 1;
-                return StringRef { start, uint32_t(q - start) };
-            }
-            break;
-        }
-        if (*q == 13)
-            raise(Error::MissingQuote);
+    uint8_t const* q = first_quote(p);
+    if (q[1] != '"') {
+        p = q + 1;
+        return StringRef { start, uint32_t(q - start) };
     }
     uint8_t* acc = string_accumulator();
-    uint32_t length = uint32_t(q - start);
-    std::memmove(acc, start, length);
-    for (;;) {
-        uint8_t c = *q;
-        if (c == 13)
-            raise(Error::MissingQuote);
-        if (c == '"') {
-            if (q[1] != '"')
-                break;
-            ++q;
-        }
+    uint32_t length = 0;
+    scan_quoted(p, [&](uint8_t c) {
         if (length == MAX_STRING)
             raise(Error::StringTooLong);
         acc[length++] = c;
-        ++q;
-    }
-    p = q + 1;
+    });
     return StringRef { acc, length };
 }
 
