@@ -77,7 +77,8 @@ template<Operator op>
 }
 
 // Powers, integer division and remainder on any Numbers; the logical
-// operators and the shifts on the Numbers as integers.
+// operators (by the integer rule) and the shifts on the Numbers as
+// integers.
 Number other_operation(Operator op, Number a, Number b)
 {
     switch (op) {
@@ -87,13 +88,22 @@ Number other_operation(Operator op, Number a, Number b)
         return make_integer(int_divide(a, b));
     case Operator::Mod:
         return make_integer(int_modulo(a, b));
-    default: {
-        int32_t x = to_integer(a);
-        int32_t y = to_integer(b);
-        int32_t r = 0;
-        integer_operate(op, x, y, r);
-        return make_integer(r);
+    default:
+        break;
     }
+    int32_t x = to_integer(a);
+    int32_t y = to_integer(b);
+    int32_t r;
+    if (integer_operate(op, x, y, r))
+        return make_integer(r);
+    switch (op) {
+    case Operator::ShiftLeft:
+    case Operator::ShiftLeftToo:
+        return make_integer(int32_t(uint32_t(x) << (y & 31)));
+    case Operator::ShiftRight:
+        return make_integer(x >> (y & 31));
+    default:
+        return make_integer(int32_t(uint32_t(x) >> (y & 31)));
     }
 }
 

@@ -198,7 +198,8 @@ constexpr bool relation_holds(Operator op, int order)
 
 // The integer rule: [op] on the integers [x] and [y] when its result is an
 // integer: true with the result in [r]; false where the rule for Numbers
-// must take them (an overflow, a division by zero, real division, powers).
+// must take them (an overflow, a division by zero, real division, powers,
+// shifts: the loops that inline this switch seldom meet a shift).
 [[gnu::always_inline]] inline bool integer_operate(Operator op, int32_t x, int32_t y, int32_t& r)
 {
     switch (op) {
@@ -247,16 +248,6 @@ constexpr bool relation_holds(Operator op, int order)
         return true;
     case Operator::Eor:
         r = x ^ y;
-        return true;
-    case Operator::ShiftLeft:
-    case Operator::ShiftLeftToo:
-        r = int32_t(uint32_t(x) << (y & 31));
-        return true;
-    case Operator::ShiftRight:
-        r = x >> (y & 31);
-        return true;
-    case Operator::ShiftRightLogical:
-        r = int32_t(uint32_t(x) >> (y & 31));
         return true;
     default:
         return false;
