@@ -212,21 +212,24 @@ Flow after_false_condition(uint8_t const*& p)
 // Every IF remembers, by the text address of its condition (after the
 // spaces following IF), where its condition ends and where execution goes
 // on after it, true and (once found) false, so that neither the THEN nor
-// the rest of the line is read again. A condition of the commonest shapes,
-// a remembered integer variable alone or compared by one relation with a
-// remembered integer variable or integer constant (F%, N%<2, I%<=L%), then
-// THEN, is also read straight from the variables' storage; one whose left
-// operand is an array element with a remembered subscript (F%(I%)) reads
-// the element as remembered_element finds it. Any other is read by the
-// evaluator, and the rest of its record is used only when it ends where it
-// ended before. A record is made from the text and the text slots the
+// the rest of the line is read again. The condition is read through its
+// chain record (values/chains.h), as WHILE and UNTIL read theirs, except
+// for two shapes, then THEN. A chain of the commonest shape, a remembered
+// integer variable alone or compared by one relation with a remembered
+// integer variable or integer constant (F%, N%<2, I%<=L%), has its
+// operands copied here, and is read straight from the variables' storage
+// without the chain record's lookup and loop. Chains take no array
+// elements: a condition whose left operand is an array element with a
+// remembered subscript (F%(I%)), alone or so compared, is found here and
+// reads the element as remembered_element finds it. The rest of the record
+// of any other condition is used only when it ends where it ended before. A record is made from the text and the text slots the
 // condition was read through, so it is good while the text generation it
 // was made under lasts: that advances whenever the slots are forgotten
 // (the CLEAR operation, which empties the heap the variables live in,
 // included). Only program and library text is remembered.
 enum class Shape : uint8_t {
     Other,
-    Variable, // the left operand is a variable
+    Variable, // a one-relation chain whose left operand is a variable
     Element,  // the left operand is an array element, at the key
 };
 
@@ -262,21 +265,65 @@ inline uint32_t relation_bit(uint8_t c)
     return c == '<' ? 1 : c == '=' ? 2 : c == '>' ? 4 : 0;
 }
 
-// Finds the shape of the condition that runs from [start] to [end], where
-// a THEN follows it: the condition has just been read by the evaluator, so
-// its names and constants are in the text slots. Fills in [c]'s operands
-// and shape, or leaves it of another shape.
-void find_shape(Condition& c, uint8_t const* start, uint8_t const* end)
+// The order_bit values for which the relation [op] holds; 0 for an
+// operator that is no relation.
+uint32_t relation_outcomes(Operator op)
+{
+    switch (op) {
+    case Operator::Less:
+        return 1;
+    case Operator::Equal:
+        return 2;
+    case Operator::Greater:
+        return 4;
+    case Operator::LessEqual:
+        return 1 | 2;
+    case Operator::GreaterEqual:
+        return 2 | 4;
+    case Operator::NotEqual:
+        return 1 | 4;
+    default:
+        return 0;
+    }
+}
+
+// Takes into [c] the operands of the chain record of the condition at
+// [start] when it is of the variable shape: a variable alone, or one
+// relation whose left operand is a variable. A constant of a chain is kept
+// in its record, which another expression may claim, so it is copied.
+void copy_chain(Condition& c, uint8_t const* start)
+{
+    ChainRecord const* r = g_chain_records.find(start);
+    if (!r || r->steps > 1 || r->source[0] == r->constant[0])
+        return;
+    uint32_t outcomes = 1 | 4; // a variable alone: true when not zero
+    uint8_t const* right = c.constant;
+    std::memset(c.constant, 0, 4);
+    if (r->steps == 1) {
+        outcomes = relation_outcomes(r->op[0]);
+        if (outcomes == 0)
+            return;
+        if (r->source[1] == r->constant[1])
+            std::memcpy(c.constant, r->constant[1], 4);
+        else
+            right = r->source[1];
+    }
+    c.left = r->source[0];
+    c.right = right;
+    c.outcomes = uint8_t(outcomes);
+    c.shape = Shape::Variable;
+}
+
+// Finds the element shape of the condition that runs from [start] to
+// [end], where a THEN follows it: the condition has just been read by the
+// evaluator, so its names and constants are in the text slots. Fills in
+// [c]'s right operand and shape, or leaves it of another shape.
+void find_element_shape(Condition& c, uint8_t const* start, uint8_t const* end)
 {
     uint8_t const* t = start;
-    Shape shape = Shape::Variable;
-    uint8_t const* left = remembered_integer(t, nullptr);
-    if (!left) {
-        uint8_t kind;
-        if (!remembered_array(t) || !remembered_element(t, kind))
-            return;
-        shape = Shape::Element;
-    }
+    uint8_t kind;
+    if (!remembered_array(t) || !remembered_element(t, kind))
+        return;
     skip_spaces(t);
     uint32_t first = relation_bit(*t);
     uint32_t outcomes;
@@ -304,10 +351,9 @@ void find_shape(Condition& c, uint8_t const* start, uint8_t const* end)
     }
     if (t != end)
         return;
-    c.left = left;
     c.right = right;
     c.outcomes = uint8_t(outcomes);
-    c.shape = shape;
+    c.shape = Shape::Element;
 }
 
 // Remembers the condition that runs from [start] to [end] (its spaces
@@ -329,8 +375,11 @@ void find_shape(Condition& c, uint8_t const* start, uint8_t const* end)
     Condition& c = *record;
     c.end = uint8_t(end - start);
     c.if_true = uint8_t(if_true - start);
-    if (*end == THEN)
-        find_shape(c, start, end);
+    if (*end == THEN) {
+        copy_chain(c, start);
+        if (c.shape == Shape::Other)
+            find_element_shape(c, start, end);
+    }
 }
 
 // Where an IF goes on from the end of its condition, [p], the condition

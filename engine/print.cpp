@@ -9,6 +9,7 @@
 #include "engine/stack.h"
 #include "engine/trap.h"
 #include "files/channels.h"
+#include "program/quoted.h"
 #include "program/tokens.h"
 #include "screen/vdu.h"
 #include "values/evaluator.h"
@@ -77,26 +78,6 @@ void print_tab(uint8_t const*& p)
 void print_spc(uint8_t const*& p)
 {
     output_spaces(uint8_t(eval_factor_integer(p)));
-}
-
-// Reads the quoted string at [p], its opening quote just passed, up to and
-// past its closing quote: [take] gets each character, a doubled quote
-// standing for one. A string that meets the line's end is error 9.
-template <typename Take>
-void scan_quoted(uint8_t const*& p, Take take)
-{
-    for (;;) {
-        uint8_t c = *p;
-        if (c == CR)
-            raise(Error::MissingQuote);
-        ++p;
-        if (c == '"') {
-            if (*p != '"')
-                return;
-            ++p;
-        }
-        take(c);
-    }
 }
 
 // A string literal of INPUT, its opening quote just passed: prints it

@@ -44,8 +44,7 @@ void find_chain(ChainRecord& r, uint8_t const* start, uint8_t const* end)
             break;
         Operator op;
         uint32_t level = read_operator(t, op);
-        // After a relation the evaluator ends the expression at another.
-        if (level == 0 || level > before || (level == RELATION_LEVEL && before == RELATION_LEVEL)
+        if (level == 0 || level > before || second_relation(before, level)
             || !chain_operator(op) || steps == CHAIN_STEPS)
             return;
         r.op[steps] = op;

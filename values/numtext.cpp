@@ -1,6 +1,6 @@
 #include "values/numtext.h"
 
-#include "values/evaluator.h"
+#include "values/literals.h"
 
 namespace zub {
 

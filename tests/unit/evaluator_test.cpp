@@ -146,6 +146,27 @@ TEST(integer_operators)
     }
 }
 
+TEST(integer_rule_agrees)
+{
+    // Wherever the integer rule gives a result, the rule for Numbers gives
+    // the same value for the same integers in real form.
+    int32_t const values[] = { 0, 1, -1, 2, -3, 7, 31, 32, 33, 46341, -65536, INT32_MAX, INT32_MIN, INT32_MIN + 1 };
+    for (uint32_t code = 0; code < OPERATOR_COUNT; ++code) {
+        Operator op = Operator(code);
+        for (int32_t x : values) {
+            for (int32_t y : values) {
+                int32_t r;
+                if (!integer_operate(op, x, y, r))
+                    continue;
+                Number n = packed_number(operate_packed(op, pack_number(to_real(make_integer(x))),
+                                                        pack_number(to_real(make_integer(y)))));
+                if (n != make_integer(r) && n != to_real(make_integer(r)))
+                    zub::test::fail(__FILE__, __LINE__, "operator " + std::to_string(code) + " on " + std::to_string(x) + " and " + std::to_string(y));
+            }
+        }
+    }
+}
+
 TEST(reals_and_overflow)
 {
     fresh_memory();
