@@ -269,6 +269,23 @@ void Surface::draw_line(Point from, Point to, Pen& pen)
         run([colour, mix](uint32_t* p) { *p = mix_pixel(colour, *p, mix); });
 }
 
+void Surface::draw_dot(Point at, Pen& pen)
+{
+    // A line of one step: its one pixel is [at], drawn where the pattern
+    // has it.
+    if (m_clip.empty())
+        return;
+    LinePattern pattern = s_patterns[int(pen.style) & 3];
+    uint32_t phase = pen.phase % pattern.length;
+    pen.phase = (phase + 1) % pattern.length;
+    if (pen.mix == rop::NOP || !(pattern.bits >> phase & 1))
+        return;
+    if (at.x < m_clip.left || at.x >= m_clip.right || at.y < m_clip.top || at.y >= m_clip.bottom)
+        return;
+    uint32_t* p = row(at.y) + at.x;
+    *p = mix_pixel(resolve_colour(pen.colour), *p, pen.mix);
+}
+
 void Surface::fill_polygon(Point const* points, int count, Colour colour, uint8_t mix)
 {
     if (count < 3 || mix == rop::NOP || m_clip.empty())

@@ -179,6 +179,23 @@ public:
     // Combines every pixel of [rect] with [colour] by [mix] (rop::).
     void fill_rect_mix(Rect rect, Colour colour, uint8_t mix);
 
+    // fill_rect_mix for a non-empty [rect] that lies inside the clip
+    // rectangle already: the dots of PLOT, a few pixels each, stored in
+    // place when the mix copies the colour.
+    void fill_inside_mix(Rect rect, Colour colour, uint8_t mix)
+    {
+        if (mix != rop::COPY_PEN) [[unlikely]] {
+            fill_rect_mix(rect, colour, mix);
+            return;
+        }
+        uint32_t pen = resolve_colour(colour);
+        uint32_t* p = row(rect.top) + rect.left;
+        int32_t width = rect.width();
+        for (int32_t y = rect.top; y < rect.bottom; ++y, p += m_width)
+            for (int32_t x = 0; x < width; ++x)
+                p[x] = pen;
+    }
+
     // Inverts every pixel of [rect].
     void invert_rect(Rect rect);
 
@@ -216,6 +233,12 @@ public:
     // Draws a line from [from] to [to] with [pen], [to] itself excluded; a
     // line of no length draws nothing.
     void draw_line(Point from, Point to, Pen& pen);
+
+    // Draws the pixel at [at] with [pen] as the line from [at] to the
+    // point one pixel right of and below it does, for [at] with both
+    // coordinates under COORDINATE_LIMIT: the last point of a line that
+    // includes it.
+    void draw_dot(Point at, Pen& pen);
 
     // Fills the polygon of [count] [points] (even-odd rule) with [colour]
     // combined by [mix].

@@ -22,14 +22,24 @@ int32_t clamp_pixel(int64_t v)
     return int32_t(std::clamp<int64_t>(v, -COORDINATE_LIMIT, COORDINATE_LIMIT));
 }
 
+// A point in pixels before it is clamped.
+struct Pixels {
+    int64_t x;
+    int64_t y;
+};
+
 // An absolute graphics point in pixels: the origin added, halved rounding
 // towards minus infinity, y turned downwards.
-Point absolute_point(int32_t x, int32_t y)
+Pixels absolute_pixels(int32_t x, int32_t y)
 {
     VduVariables const& v = vdu_variables();
-    int64_t px = (int64_t(x) + v.origin_x) >> 1;
-    int64_t py = int64_t(g_geometry.height) - 1 - ((int64_t(y) + v.origin_y) >> 1);
-    return { clamp_pixel(px), clamp_pixel(py) };
+    return { (int64_t(x) + v.origin_x) >> 1, int64_t(g_geometry.height) - 1 - ((int64_t(y) + v.origin_y) >> 1) };
+}
+
+Point absolute_point(int32_t x, int32_t y)
+{
+    Pixels a = absolute_pixels(x, y);
+    return { clamp_pixel(a.x), clamp_pixel(a.y) };
 }
 
 // The colour and mix of one PLOT, chosen by its low two bits.
@@ -242,16 +252,22 @@ void draw_figure(uint8_t k, Point p2, Point p1, Point p0, Brush brush)
 
 }
 
-void plot(uint8_t k, int32_t x, int32_t y)
+namespace {
+
+// True when [v] lies within the rasteriser's coordinate limit, so that
+// clamp_pixel leaves it as it is.
+inline bool within_limit(int64_t v)
 {
-    if (teletext_mode())
-        return;
+    return uint64_t(v + COORDINATE_LIMIT) <= uint64_t(2 * COORDINATE_LIMIT);
+}
+
+// The general PLOT: the new point [a] and the points before it clamped,
+// the history moved along, and the figure drawn clipped to the graphics
+// viewport.
+[[gnu::noinline]] void plot_figure(uint8_t k, Pixels a)
+{
     VduVariables& v = vdu_variables();
-    Point p0;
-    if (k & 4)
-        p0 = absolute_point(x, y);
-    else
-        p0 = { clamp_pixel(int64_t(v.gfx_x) + (x >> 1)), clamp_pixel(int64_t(v.gfx_y) - (y >> 1)) };
+    Point p0 { clamp_pixel(a.x), clamp_pixel(a.y) };
     Point p2 { clamp_pixel(v.prev_x), clamp_pixel(v.prev_y) };
     Point p1 { clamp_pixel(v.gfx_x), clamp_pixel(v.gfx_y) };
     v.prev_x = p1.x;
@@ -262,6 +278,70 @@ void plot(uint8_t k, int32_t x, int32_t y)
     s.set_clip(g_graphics_viewport);
     draw_figure(k, p2, p1, p0, plot_brush(k));
     s.reset_clip();
+}
+
+// The lines, PLOT 0 to 63 with [k] & 3 not 0, from [p1] to [p0].
+void plot_line(uint8_t k, Point p1, Point p0)
+{
+    Brush brush = plot_brush(k);
+    Surface& s = g_shadow_screen;
+    s.set_clip(g_graphics_viewport);
+    Pen pen { brush.colour, brush.mix, LineStyle((k >> 4) & 3), 0 };
+    s.draw_line(p1, p0, pen);
+    if (!(k & 8))
+        s.draw_dot(p0, pen);
+    invalidate_drawn(spanned(p1, p0));
+    s.reset_clip();
+}
+
+// The dots, PLOT 64 to 71, at [p0]. A dot inside the graphics viewport
+// and the screen, which is most of them, needs no clipping.
+void plot_dot(uint8_t k, Point p0)
+{
+    VduVariables const& v = vdu_variables();
+    Surface& s = g_shadow_screen;
+    Rect const& viewport = g_graphics_viewport;
+    Brush brush = plot_brush(k);
+    int64_t right = int64_t(p0.x) + v.dot_width, bottom = int64_t(p0.y) + v.dot_height;
+    if (p0.x >= viewport.left && p0.x >= 0 && right <= viewport.right && right <= s.width() && right > p0.x
+        && p0.y >= viewport.top && p0.y >= 0 && bottom <= viewport.bottom && bottom <= s.height() && bottom > p0.y) [[likely]] {
+        Rect dot { p0.x, p0.y, int32_t(right), int32_t(bottom) };
+        if (brush.mix != rop::NOP)
+            s.fill_inside_mix(dot, brush.colour, brush.mix);
+        invalidate_rect(dot);
+        return;
+    }
+    Rect dot { p0.x, p0.y, clamp_pixel(right), clamp_pixel(bottom) };
+    s.set_clip(viewport);
+    s.fill_rect_mix(dot, brush.colour, brush.mix);
+    invalidate_drawn(dot);
+    s.reset_clip();
+}
+
+}
+
+void plot(uint8_t k, int32_t x, int32_t y)
+{
+    if (teletext_mode())
+        return;
+    VduVariables& v = vdu_variables();
+    Pixels a = k & 4 ? absolute_pixels(x, y) : Pixels { int64_t(v.gfx_x) + (x >> 1), int64_t(v.gfx_y) - (y >> 1) };
+    // The straight path: a line or dot between points within the
+    // coordinate limit, whose clamps would change nothing.
+    Point p1 { v.gfx_x, v.gfx_y };
+    if (!(k < 72 && within_limit(a.x) & within_limit(a.y) & within_limit(p1.x) & within_limit(p1.y))) [[unlikely]] {
+        plot_figure(k, a);
+        return;
+    }
+    Point p0 { int32_t(a.x), int32_t(a.y) };
+    v.prev_x = p1.x;
+    v.prev_y = p1.y;
+    v.gfx_x = p0.x;
+    v.gfx_y = p0.y;
+    if (k >= 64)
+        plot_dot(k, p0);
+    else if (k & 3)
+        plot_line(k, p1, p0);
 }
 
 void set_graphics_viewport(uint8_t const* p)
@@ -295,13 +375,20 @@ void expect_comma(uint8_t const*& p)
     ++p;
 }
 
+// Reads an integer expression, through its record with the common case
+// in line: the coordinates of every graphics statement.
+[[gnu::always_inline]] inline int32_t read_integer(uint8_t const*& p)
+{
+    return integer_of(eval_recorded_packed(p));
+}
+
 // Reads [count] comma-separated integer expressions into [out].
 void read_integers(uint8_t const*& p, int32_t* out, int count)
 {
     for (int i = 0; i < count; ++i) {
         if (i)
             expect_comma(p);
-        out[i] = eval_recorded_integer(p);
+        out[i] = read_integer(p);
     }
     skip_spaces(p);
 }
@@ -334,16 +421,16 @@ bool read_fill(uint8_t const*& p)
 
 void exec_plot(uint8_t const*& p)
 {
-    int32_t first = eval_recorded_integer(p);
+    int32_t first = read_integer(p);
     expect_comma(p);
-    int32_t second = eval_recorded_integer(p);
+    int32_t second = read_integer(p);
     skip_spaces(p);
     if (*p != ',') {
         send_plot(69, first, second);
         return;
     }
     ++p;
-    int32_t third = eval_recorded_integer(p);
+    int32_t third = read_integer(p);
     skip_spaces(p);
     send_plot(first, second, third);
 }
