@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zub {
 
@@ -179,21 +180,31 @@ public:
     // Combines every pixel of [rect] with [colour] by [mix] (rop::).
     void fill_rect_mix(Rect rect, Colour colour, uint8_t mix);
 
-    // fill_rect_mix for a non-empty [rect] that lies inside the clip
-    // rectangle already: the dots of PLOT, a few pixels each, stored in
-    // place when the mix copies the colour.
-    void fill_inside_mix(Rect rect, Colour colour, uint8_t mix)
+    // Sets every pixel of [rect] to [pen] (0x00RRGGBB), for a non-empty
+    // [rect] that lies inside the clip rectangle already: the dots of PLOT,
+    // a few pixels each, stored without clipping.
+    void fill_inside(Rect rect, uint32_t pen)
     {
-        if (mix != rop::COPY_PEN) [[unlikely]] {
-            fill_rect_mix(rect, colour, mix);
+        uint32_t* p = row(rect.top) + rect.left;
+        int32_t width = rect.width(), rows = rect.height();
+        // Most dots are one pixel wide.
+        if (width == 1) {
+            do {
+                *p = pen;
+                p += m_width;
+            } while (--rows);
             return;
         }
-        uint32_t pen = resolve_colour(colour);
-        uint32_t* p = row(rect.top) + rect.left;
-        int32_t width = rect.width();
-        for (int32_t y = rect.top; y < rect.bottom; ++y, p += m_width)
-            for (int32_t x = 0; x < width; ++x)
+        // Two pixels to a store.
+        uint64_t pair = uint64_t(pen) << 32 | pen;
+        do {
+            int32_t x = 0;
+            for (; x + 2 <= width; x += 2)
+                std::memcpy(p + x, &pair, 8);
+            if (x < width)
                 p[x] = pen;
+            p += m_width;
+        } while (--rows);
     }
 
     // Inverts every pixel of [rect].

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zub {
 
@@ -48,7 +49,7 @@ struct Brush {
     uint8_t mix;
 };
 
-Brush plot_brush(uint8_t k)
+[[gnu::always_inline]] inline Brush plot_brush(uint8_t k)
 {
     VduVariables const& v = vdu_variables();
     switch (k & 3) {
@@ -254,11 +255,15 @@ void draw_figure(uint8_t k, Point p2, Point p1, Point p0, Brush brush)
 
 namespace {
 
-// True when [v] lies within the rasteriser's coordinate limit, so that
-// clamp_pixel leaves it as it is.
-inline bool within_limit(int64_t v)
+// True when the new point [a] and the current point ([x], [y]) lie within
+// the rasteriser's coordinate limit, so that clamp_pixel leaves them as
+// they are. Each value plus the limit must stay below twice the limit; a
+// point just on the limit is left to the general path.
+inline bool within_limit(Pixels a, int32_t x, int32_t y)
 {
-    return uint64_t(v + COORDINATE_LIMIT) <= uint64_t(2 * COORDINATE_LIMIT);
+    uint64_t all = uint64_t(a.x + COORDINATE_LIMIT) | uint64_t(a.y + COORDINATE_LIMIT)
+        | uint64_t(int64_t(x) + COORDINATE_LIMIT) | uint64_t(int64_t(y) + COORDINATE_LIMIT);
+    return all < uint64_t(2 * COORDINATE_LIMIT);
 }
 
 // The general PLOT: the new point [a] and the points before it clamped,
@@ -281,7 +286,7 @@ inline bool within_limit(int64_t v)
 }
 
 // The lines, PLOT 0 to 63 with [k] & 3 not 0, from [p1] to [p0].
-void plot_line(uint8_t k, Point p1, Point p0)
+[[gnu::noinline]] void plot_line(uint8_t k, Point p1, Point p0)
 {
     Brush brush = plot_brush(k);
     Surface& s = g_shadow_screen;
@@ -294,25 +299,14 @@ void plot_line(uint8_t k, Point p1, Point p0)
     s.reset_clip();
 }
 
-// The dots, PLOT 64 to 71, at [p0]. A dot inside the graphics viewport
-// and the screen, which is most of them, needs no clipping.
-void plot_dot(uint8_t k, Point p0)
+// A dot, PLOT 64 to 71, at [p0], clipped to the graphics viewport.
+[[gnu::noinline]] void plot_clipped_dot(uint8_t k, Point p0)
 {
     VduVariables const& v = vdu_variables();
     Surface& s = g_shadow_screen;
-    Rect const& viewport = g_graphics_viewport;
     Brush brush = plot_brush(k);
-    int64_t right = int64_t(p0.x) + v.dot_width, bottom = int64_t(p0.y) + v.dot_height;
-    if (p0.x >= viewport.left && p0.x >= 0 && right <= viewport.right && right <= s.width() && right > p0.x
-        && p0.y >= viewport.top && p0.y >= 0 && bottom <= viewport.bottom && bottom <= s.height() && bottom > p0.y) [[likely]] {
-        Rect dot { p0.x, p0.y, int32_t(right), int32_t(bottom) };
-        if (brush.mix != rop::NOP)
-            s.fill_inside_mix(dot, brush.colour, brush.mix);
-        invalidate_rect(dot);
-        return;
-    }
-    Rect dot { p0.x, p0.y, clamp_pixel(right), clamp_pixel(bottom) };
-    s.set_clip(viewport);
+    Rect dot { p0.x, p0.y, clamp_pixel(int64_t(p0.x) + v.dot_width), clamp_pixel(int64_t(p0.y) + v.dot_height) };
+    s.set_clip(g_graphics_viewport);
     s.fill_rect_mix(dot, brush.colour, brush.mix);
     invalidate_drawn(dot);
     s.reset_clip();
@@ -322,26 +316,46 @@ void plot_dot(uint8_t k, Point p0)
 
 void plot(uint8_t k, int32_t x, int32_t y)
 {
+    VduVariables& v = vdu_variables();
     if (teletext_mode())
         return;
-    VduVariables& v = vdu_variables();
-    Pixels a = k & 4 ? absolute_pixels(x, y) : Pixels { int64_t(v.gfx_x) + (x >> 1), int64_t(v.gfx_y) - (y >> 1) };
+    // The current point, moved to the previous one as one word.
+    uint64_t current;
+    std::memcpy(&current, &v.gfx_x, 8);
+    int32_t x1 = int32_t(uint32_t(current)), y1 = int32_t(uint32_t(current >> 32));
+    Pixels a = k & 4 ? absolute_pixels(x, y) : Pixels { int64_t(x1) + (x >> 1), int64_t(y1) - (y >> 1) };
     // The straight path: a line or dot between points within the
     // coordinate limit, whose clamps would change nothing.
-    Point p1 { v.gfx_x, v.gfx_y };
-    if (!(k < 72 && within_limit(a.x) & within_limit(a.y) & within_limit(p1.x) & within_limit(p1.y))) [[unlikely]] {
+    if (k >= 72 || !within_limit(a, x1, y1)) [[unlikely]] {
         plot_figure(k, a);
         return;
     }
-    Point p0 { int32_t(a.x), int32_t(a.y) };
-    v.prev_x = p1.x;
-    v.prev_y = p1.y;
-    v.gfx_x = p0.x;
-    v.gfx_y = p0.y;
-    if (k >= 64)
-        plot_dot(k, p0);
-    else if (k & 3)
-        plot_line(k, p1, p0);
+    int32_t x0 = int32_t(a.x), y0 = int32_t(a.y);
+    std::memcpy(&v.prev_x, &current, 8);
+    uint64_t next = uint64_t(uint32_t(x0)) | uint64_t(uint32_t(y0)) << 32;
+    std::memcpy(&v.gfx_x, &next, 8);
+    if (k < 64) {
+        if (k & 3)
+            plot_line(k, { x1, y1 }, { x0, y0 });
+        return;
+    }
+    // A dot inside the graphics viewport and the screen, which is most of
+    // them, is stored without clipping in the plain mix, and left out in
+    // the mix that leaves the screen.
+    Surface& s = g_shadow_screen;
+    Rect const& viewport = g_graphics_viewport;
+    int64_t right = int64_t(x0) + v.dot_width, bottom = int64_t(y0) + v.dot_height;
+    Brush brush = plot_brush(k);
+    if (!(x0 >= viewport.left && x0 >= 0 && right <= viewport.right && right <= s.width() && right > x0
+          && y0 >= viewport.top && y0 >= 0 && bottom <= viewport.bottom && bottom <= s.height() && bottom > y0
+          && (brush.mix == rop::COPY_PEN || brush.mix == rop::NOP))) [[unlikely]] {
+        plot_clipped_dot(k, { x0, y0 });
+        return;
+    }
+    Rect dot { x0, y0, int32_t(right), int32_t(bottom) };
+    if (brush.mix == rop::COPY_PEN) [[likely]]
+        s.fill_inside(dot, resolve_colour(brush.colour));
+    invalidate_rect(dot);
 }
 
 void set_graphics_viewport(uint8_t const* p)
