@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace zub {
 
@@ -180,31 +179,16 @@ public:
     // Combines every pixel of [rect] with [colour] by [mix] (rop::).
     void fill_rect_mix(Rect rect, Colour colour, uint8_t mix);
 
-    // Sets every pixel of [rect] to [pen] (0x00RRGGBB), for a non-empty
-    // [rect] that lies inside the clip rectangle already: the dots of PLOT,
-    // a few pixels each, stored without clipping.
-    void fill_inside(Rect rect, uint32_t pen)
+    // Sets [count] (at least 1) pixels from ([x], [y]) downwards to [pen]
+    // (0x00RRGGBB), all inside the clip rectangle already: the dots of
+    // PLOT one pixel wide, which are stored without clipping.
+    void fill_column_inside(int32_t x, int32_t y, int32_t count, uint32_t pen)
     {
-        uint32_t* p = row(rect.top) + rect.left;
-        int32_t width = rect.width(), rows = rect.height();
-        // Most dots are one pixel wide.
-        if (width == 1) {
-            do {
-                *p = pen;
-                p += m_width;
-            } while (--rows);
-            return;
-        }
-        // Two pixels to a store.
-        uint64_t pair = uint64_t(pen) << 32 | pen;
+        uint32_t* p = row(y) + x;
         do {
-            int32_t x = 0;
-            for (; x + 2 <= width; x += 2)
-                std::memcpy(p + x, &pair, 8);
-            if (x < width)
-                p[x] = pen;
+            *p = pen;
             p += m_width;
-        } while (--rows);
+        } while (--count);
     }
 
     // Inverts every pixel of [rect].

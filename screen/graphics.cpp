@@ -52,11 +52,12 @@ struct Brush {
 [[gnu::always_inline]] inline Brush plot_brush(uint8_t k)
 {
     VduVariables const& v = vdu_variables();
+    // The foreground first: most figures are drawn in it.
+    if ((k & 3) == 1) [[likely]]
+        return { palette_index(v.gfx_fg_colour), v.gfx_fg_rop };
     switch (k & 3) {
     case 0:
         return { palette_index(0), rop::NOP };
-    case 1:
-        return { palette_index(v.gfx_fg_colour), v.gfx_fg_rop };
     case 2:
         return { palette_index(v.colour_mask), rop::XOR_PEN };
     default:
@@ -299,6 +300,56 @@ inline bool within_limit(Pixels a, int32_t x, int32_t y)
     s.reset_clip();
 }
 
+// Where a dot fits inside the graphics viewport and the screen: its
+// top-left pixel (x, y) with x - left below columns and y - top below rows
+// (as unsigned values). Found for the viewport, screen size and dot size
+// it holds, and found again when one of them changes: programs may write
+// the viewport and the dot size in memory.
+struct DotArea {
+    // What the area was found for: the viewport, the dot's width and
+    // height, the screen's width and height, each pair as one word.
+    uint64_t viewport[2] = {};
+    uint64_t dot_size = 0;
+    int32_t screen_width = 0;
+    int32_t screen_height = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+    uint32_t columns = 0;
+    uint32_t rows = 0;
+
+    bool holds(Surface const& s, VduVariables const& v) const
+    {
+        uint64_t now[3];
+        std::memcpy(now, &g_graphics_viewport, 16);
+        std::memcpy(now + 2, &v.dot_width, 8);
+        return ((now[0] ^ viewport[0]) | (now[1] ^ viewport[1]) | (now[2] ^ dot_size)) == 0
+            && screen_width == s.width() && screen_height == s.height();
+    }
+};
+DotArea s_dot_area;
+
+[[gnu::noinline]] DotArea const& find_dot_area()
+{
+    VduVariables const& v = vdu_variables();
+    Surface const& s = g_shadow_screen;
+    DotArea& a = s_dot_area;
+    std::memcpy(a.viewport, &g_graphics_viewport, 16);
+    std::memcpy(&a.dot_size, &v.dot_width, 8);
+    a.screen_width = s.width();
+    a.screen_height = s.height();
+    Rect const& r = g_graphics_viewport;
+    // The last pixel a dot may start at in each direction; none when the
+    // dot is empty or wider than the room.
+    auto fit = [](int32_t low, int32_t high, int32_t limit, int32_t size, int32_t& first) {
+        first = std::max(low, 0);
+        int64_t last = int64_t(std::min(high, limit)) - size;
+        return size >= 1 && last >= first ? uint32_t(last - first + 1) : 0u;
+    };
+    a.columns = fit(r.left, r.right, a.screen_width, v.dot_width, a.left);
+    a.rows = fit(r.top, r.bottom, a.screen_height, v.dot_height, a.top);
+    return a;
+}
+
 // A dot, PLOT 64 to 71, at [p0], clipped to the graphics viewport.
 [[gnu::noinline]] void plot_clipped_dot(uint8_t k, Point p0)
 {
@@ -310,6 +361,32 @@ inline bool within_limit(Pixels a, int32_t x, int32_t y)
     s.fill_rect_mix(dot, brush.colour, brush.mix);
     invalidate_drawn(dot);
     s.reset_clip();
+}
+
+// A dot, PLOT 64 to 71, at ([x0], [y0]). One inside the graphics viewport
+// and the screen, which is most of them, is stored without clipping in the
+// plain mix, and left out in the mix that leaves the screen.
+void plot_dot(uint8_t k, int32_t x0, int32_t y0)
+{
+    VduVariables const& v = vdu_variables();
+    Surface& s = g_shadow_screen;
+    DotArea const* area = &s_dot_area;
+    if (!area->holds(s, v)) [[unlikely]]
+        area = &find_dot_area();
+    Brush brush = plot_brush(k);
+    if (!(uint32_t(x0 - area->left) < area->columns && uint32_t(y0 - area->top) < area->rows
+          && (brush.mix == rop::COPY_PEN || brush.mix == rop::NOP))) [[unlikely]] {
+        plot_clipped_dot(k, { x0, y0 });
+        return;
+    }
+    int32_t right = x0 + v.dot_width, bottom = y0 + v.dot_height;
+    if (brush.mix == rop::COPY_PEN) [[likely]] {
+        if (v.dot_width == 1)
+            s.fill_column_inside(x0, y0, v.dot_height, resolve_colour(brush.colour));
+        else
+            s.fill_rect({ x0, y0, right, bottom }, brush.colour);
+    }
+    invalidate_rect(x0, y0, right, bottom);
 }
 
 }
@@ -339,23 +416,7 @@ void plot(uint8_t k, int32_t x, int32_t y)
             plot_line(k, { x1, y1 }, { x0, y0 });
         return;
     }
-    // A dot inside the graphics viewport and the screen, which is most of
-    // them, is stored without clipping in the plain mix, and left out in
-    // the mix that leaves the screen.
-    Surface& s = g_shadow_screen;
-    Rect const& viewport = g_graphics_viewport;
-    int64_t right = int64_t(x0) + v.dot_width, bottom = int64_t(y0) + v.dot_height;
-    Brush brush = plot_brush(k);
-    if (!(x0 >= viewport.left && x0 >= 0 && right <= viewport.right && right <= s.width() && right > x0
-          && y0 >= viewport.top && y0 >= 0 && bottom <= viewport.bottom && bottom <= s.height() && bottom > y0
-          && (brush.mix == rop::COPY_PEN || brush.mix == rop::NOP))) [[unlikely]] {
-        plot_clipped_dot(k, { x0, y0 });
-        return;
-    }
-    Rect dot { x0, y0, int32_t(right), int32_t(bottom) };
-    if (brush.mix == rop::COPY_PEN) [[likely]]
-        s.fill_inside(dot, resolve_colour(brush.colour));
-    invalidate_rect(dot);
+    plot_dot(k, x0, y0);
 }
 
 void set_graphics_viewport(uint8_t const* p)
@@ -381,7 +442,7 @@ void clear_graphics()
 
 namespace {
 
-void expect_comma(uint8_t const*& p)
+[[gnu::always_inline]] inline void expect_comma(uint8_t const*& p)
 {
     skip_spaces(p);
     if (*p != ',')
