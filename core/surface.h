@@ -185,9 +185,10 @@ public:
     void fill_column_inside(int32_t x, int32_t y, int32_t count, uint32_t pen)
     {
         uint32_t* p = row(y) + x;
+        size_t stride = size_t(m_width);
         do {
             *p = pen;
-            p += m_width;
+            p += stride;
         } while (--count);
     }
 

@@ -319,16 +319,17 @@ struct DotArea {
 
     bool holds(Surface const& s, VduVariables const& v) const
     {
-        uint64_t now[3];
-        std::memcpy(now, &g_graphics_viewport, 16);
-        std::memcpy(now + 2, &v.dot_width, 8);
-        return ((now[0] ^ viewport[0]) | (now[1] ^ viewport[1]) | (now[2] ^ dot_size)) == 0
+        uint64_t low, high, size;
+        std::memcpy(&low, &g_graphics_viewport, 8);
+        std::memcpy(&high, reinterpret_cast<uint8_t const*>(&g_graphics_viewport) + 8, 8);
+        std::memcpy(&size, &v.dot_width, 8);
+        return ((low ^ viewport[0]) | (high ^ viewport[1]) | (size ^ dot_size)) == 0
             && screen_width == s.width() && screen_height == s.height();
     }
 };
 DotArea s_dot_area;
 
-[[gnu::noinline]] DotArea const& find_dot_area()
+void find_dot_area()
 {
     VduVariables const& v = vdu_variables();
     Surface const& s = g_shadow_screen;
@@ -347,7 +348,6 @@ DotArea s_dot_area;
     };
     a.columns = fit(r.left, r.right, a.screen_width, v.dot_width, a.left);
     a.rows = fit(r.top, r.bottom, a.screen_height, v.dot_height, a.top);
-    return a;
 }
 
 // A dot, PLOT 64 to 71, at [p0], clipped to the graphics viewport.
@@ -363,6 +363,26 @@ DotArea s_dot_area;
     s.reset_clip();
 }
 
+// A dot wider than one pixel, or of the mix that leaves the screen, at
+// ([x0], [y0]) inside the graphics viewport and the screen.
+[[gnu::noinline]] void plot_dot_inside(int32_t x0, int32_t y0, Brush brush)
+{
+    VduVariables const& v = vdu_variables();
+    Rect dot { x0, y0, x0 + v.dot_width, y0 + v.dot_height };
+    if (brush.mix == rop::COPY_PEN)
+        g_shadow_screen.fill_rect(dot, brush.colour);
+    invalidate_rect(dot);
+}
+
+void plot_dot(uint8_t k, int32_t x0, int32_t y0);
+
+// A dot plotted after the viewport, the screen or the dot size changed.
+[[gnu::noinline]] void plot_dot_anew(uint8_t k, int32_t x0, int32_t y0)
+{
+    find_dot_area();
+    plot_dot(k, x0, y0);
+}
+
 // A dot, PLOT 64 to 71, at ([x0], [y0]). One inside the graphics viewport
 // and the screen, which is most of them, is stored without clipping in the
 // plain mix, and left out in the mix that leaves the screen.
@@ -370,23 +390,23 @@ void plot_dot(uint8_t k, int32_t x0, int32_t y0)
 {
     VduVariables const& v = vdu_variables();
     Surface& s = g_shadow_screen;
-    DotArea const* area = &s_dot_area;
-    if (!area->holds(s, v)) [[unlikely]]
-        area = &find_dot_area();
+    DotArea const& area = s_dot_area;
+    if (!area.holds(s, v)) [[unlikely]] {
+        plot_dot_anew(k, x0, y0);
+        return;
+    }
     Brush brush = plot_brush(k);
-    if (!(uint32_t(x0 - area->left) < area->columns && uint32_t(y0 - area->top) < area->rows
+    if (!(uint32_t(x0 - area.left) < area.columns && uint32_t(y0 - area.top) < area.rows
           && (brush.mix == rop::COPY_PEN || brush.mix == rop::NOP))) [[unlikely]] {
         plot_clipped_dot(k, { x0, y0 });
         return;
     }
-    int32_t right = x0 + v.dot_width, bottom = y0 + v.dot_height;
-    if (brush.mix == rop::COPY_PEN) [[likely]] {
-        if (v.dot_width == 1)
-            s.fill_column_inside(x0, y0, v.dot_height, resolve_colour(brush.colour));
-        else
-            s.fill_rect({ x0, y0, right, bottom }, brush.colour);
+    if (brush.mix == rop::COPY_PEN && v.dot_width == 1) [[likely]] {
+        s.fill_column_inside(x0, y0, v.dot_height, resolve_colour(brush.colour));
+        invalidate_rect(x0, y0, x0 + 1, y0 + v.dot_height);
+        return;
     }
-    invalidate_rect(x0, y0, right, bottom);
+    plot_dot_inside(x0, y0, brush);
 }
 
 }
