@@ -396,7 +396,7 @@ void plot_dot(uint8_t k, int32_t x0, int32_t y0)
         return;
     }
     Brush brush = plot_brush(k);
-    if (!(uint32_t(x0 - area.left) < area.columns && uint32_t(y0 - area.top) < area.rows
+    if (!(uint32_t(x0) - uint32_t(area.left) < area.columns && uint32_t(y0) - uint32_t(area.top) < area.rows
           && (brush.mix == rop::COPY_PEN || brush.mix == rop::NOP))) [[unlikely]] {
         plot_clipped_dot(k, { x0, y0 });
         return;

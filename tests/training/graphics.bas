@@ -1,4 +1,5 @@
-REM Training run for the optimiser: points, moves and lines in a graphics mode.
+REM Training run for the optimiser: points, moves, lines and filled figures
+REM in a graphics mode.
 MODE 14
 S%=12345
 FOR N%=1 TO 20000
@@ -10,5 +11,6 @@ GCOL 0,N% AND 15
 DRAW X% DIV 2,Y% DIV 2
 MOVE X%,Y%
 PLOT 5,X%+8,Y%
+IF (N% AND 7)=0 THEN CIRCLE FILL X%*2,Y%*2,20+(S% AND 31):RECTANGLE FILL Y%*2,X%,40+(S% AND 63),30
 NEXT
 PRINT POINT(640,512)
