@@ -256,8 +256,41 @@ void Surface::draw_line(Point from, Point to, Pen& pen)
             remainder -= carry * denominator;
         }
     };
+    // A solid line whose first and last pixels inside the major range also
+    // lie inside the minor one has every pixel between them inside the
+    // clip rectangle: it steps through the pixels by their offsets, the
+    // minor coordinate moving only one way.
+    int64_t minor_low = x_major ? clip.top : clip.left, minor_high = x_major ? clip.bottom : clip.right;
+    int64_t minor_last = minor0 + floor_div(2 * minor_delta * last + steps, denominator);
+    bool inside = minor >= minor_low && minor < minor_high && minor_last >= minor_low && minor_last < minor_high;
+    auto walk_inside = [&](auto store) {
+        int64_t width = m_width;
+        int64_t major = major0 + major_step * first;
+        int64_t offset = x_major ? minor * width + major : major * width + minor;
+        int64_t major_stride = x_major ? major_step : major_step * width;
+        int64_t minor_stride = x_major ? width : 1;
+        // Counted from the other end when the minor coordinate falls, so
+        // that a carry is always the remainder reaching the denominator.
+        int64_t add = increment, part = remainder;
+        if (increment < 0) {
+            add = -increment;
+            part = denominator - 1 - remainder;
+            minor_stride = -minor_stride;
+        }
+        for (int64_t i = first; i <= last; ++i) {
+            store(m_pixels + offset);
+            offset += major_stride;
+            part += add;
+            if (part >= denominator) {
+                part -= denominator;
+                offset += minor_stride;
+            }
+        }
+    };
     auto run = [&](auto store) {
-        if (pattern.length == 1)
+        if (pattern.length == 1 && inside)
+            walk_inside(store);
+        else if (pattern.length == 1)
             walk(std::true_type {}, store);
         else
             walk(std::false_type {}, store);
@@ -267,6 +300,23 @@ void Surface::draw_line(Point from, Point to, Pen& pen)
         run([colour](uint32_t* p) { *p = colour; });
     else
         run([colour, mix](uint32_t* p) { *p = mix_pixel(colour, *p, mix); });
+}
+
+void Surface::draw_dot(Point at, Pen& pen)
+{
+    // A line of one step: its one pixel is [at], drawn where the pattern
+    // has it.
+    if (m_clip.empty())
+        return;
+    LinePattern pattern = s_patterns[int(pen.style) & 3];
+    uint32_t phase = pen.phase % pattern.length;
+    pen.phase = (phase + 1) % pattern.length;
+    if (pen.mix == rop::NOP || !(pattern.bits >> phase & 1))
+        return;
+    if (at.x < m_clip.left || at.x >= m_clip.right || at.y < m_clip.top || at.y >= m_clip.bottom)
+        return;
+    uint32_t* p = row(at.y) + at.x;
+    *p = mix_pixel(resolve_colour(pen.colour), *p, pen.mix);
 }
 
 void Surface::fill_polygon(Point const* points, int count, Colour colour, uint8_t mix)

@@ -179,6 +179,19 @@ public:
     // Combines every pixel of [rect] with [colour] by [mix] (rop::).
     void fill_rect_mix(Rect rect, Colour colour, uint8_t mix);
 
+    // Sets [count] (at least 1) pixels from ([x], [y]) downwards to [pen]
+    // (0x00RRGGBB), all inside the clip rectangle already: the dots of
+    // PLOT one pixel wide, which are stored without clipping.
+    void fill_column_inside(int32_t x, int32_t y, int32_t count, uint32_t pen)
+    {
+        uint32_t* p = row(y) + x;
+        size_t stride = size_t(m_width);
+        do {
+            *p = pen;
+            p += stride;
+        } while (--count);
+    }
+
     // Inverts every pixel of [rect].
     void invert_rect(Rect rect);
 
@@ -216,6 +229,12 @@ public:
     // Draws a line from [from] to [to] with [pen], [to] itself excluded; a
     // line of no length draws nothing.
     void draw_line(Point from, Point to, Pen& pen);
+
+    // Draws the pixel at [at] with [pen] as the line from [at] to the
+    // point one pixel right of and below it does, for [at] with both
+    // coordinates under COORDINATE_LIMIT: the last point of a line that
+    // includes it.
+    void draw_dot(Point at, Pen& pen);
 
     // Fills the polygon of [count] [points] (even-odd rule) with [colour]
     // combined by [mix].

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zub {
 
@@ -22,14 +23,24 @@ int32_t clamp_pixel(int64_t v)
     return int32_t(std::clamp<int64_t>(v, -COORDINATE_LIMIT, COORDINATE_LIMIT));
 }
 
+// A point in pixels before it is clamped.
+struct Pixels {
+    int64_t x;
+    int64_t y;
+};
+
 // An absolute graphics point in pixels: the origin added, halved rounding
 // towards minus infinity, y turned downwards.
-Point absolute_point(int32_t x, int32_t y)
+Pixels absolute_pixels(int32_t x, int32_t y)
 {
     VduVariables const& v = vdu_variables();
-    int64_t px = (int64_t(x) + v.origin_x) >> 1;
-    int64_t py = int64_t(g_geometry.height) - 1 - ((int64_t(y) + v.origin_y) >> 1);
-    return { clamp_pixel(px), clamp_pixel(py) };
+    return { (int64_t(x) + v.origin_x) >> 1, int64_t(g_geometry.height) - 1 - ((int64_t(y) + v.origin_y) >> 1) };
+}
+
+Point absolute_point(int32_t x, int32_t y)
+{
+    Pixels a = absolute_pixels(x, y);
+    return { clamp_pixel(a.x), clamp_pixel(a.y) };
 }
 
 // The colour and mix of one PLOT, chosen by its low two bits.
@@ -38,14 +49,15 @@ struct Brush {
     uint8_t mix;
 };
 
-Brush plot_brush(uint8_t k)
+[[gnu::always_inline]] inline Brush plot_brush(uint8_t k)
 {
     VduVariables const& v = vdu_variables();
+    // The foreground first: most figures are drawn in it.
+    if ((k & 3) == 1) [[likely]]
+        return { palette_index(v.gfx_fg_colour), v.gfx_fg_rop };
     switch (k & 3) {
     case 0:
         return { palette_index(0), rop::NOP };
-    case 1:
-        return { palette_index(v.gfx_fg_colour), v.gfx_fg_rop };
     case 2:
         return { palette_index(v.colour_mask), rop::XOR_PEN };
     default:
@@ -242,16 +254,26 @@ void draw_figure(uint8_t k, Point p2, Point p1, Point p0, Brush brush)
 
 }
 
-void plot(uint8_t k, int32_t x, int32_t y)
+namespace {
+
+// True when the new point [a] and the current point ([x], [y]) lie within
+// the rasteriser's coordinate limit, so that clamp_pixel leaves them as
+// they are. Each value plus the limit must stay below twice the limit; a
+// point just on the limit is left to the general path.
+inline bool within_limit(Pixels a, int32_t x, int32_t y)
 {
-    if (teletext_mode())
-        return;
+    uint64_t all = uint64_t(a.x + COORDINATE_LIMIT) | uint64_t(a.y + COORDINATE_LIMIT)
+        | uint64_t(int64_t(x) + COORDINATE_LIMIT) | uint64_t(int64_t(y) + COORDINATE_LIMIT);
+    return all < uint64_t(2 * COORDINATE_LIMIT);
+}
+
+// The general PLOT: the new point [a] and the points before it clamped,
+// the history moved along, and the figure drawn clipped to the graphics
+// viewport.
+[[gnu::noinline]] void plot_figure(uint8_t k, Pixels a)
+{
     VduVariables& v = vdu_variables();
-    Point p0;
-    if (k & 4)
-        p0 = absolute_point(x, y);
-    else
-        p0 = { clamp_pixel(int64_t(v.gfx_x) + (x >> 1)), clamp_pixel(int64_t(v.gfx_y) - (y >> 1)) };
+    Point p0 { clamp_pixel(a.x), clamp_pixel(a.y) };
     Point p2 { clamp_pixel(v.prev_x), clamp_pixel(v.prev_y) };
     Point p1 { clamp_pixel(v.gfx_x), clamp_pixel(v.gfx_y) };
     v.prev_x = p1.x;
@@ -262,6 +284,159 @@ void plot(uint8_t k, int32_t x, int32_t y)
     s.set_clip(g_graphics_viewport);
     draw_figure(k, p2, p1, p0, plot_brush(k));
     s.reset_clip();
+}
+
+// The lines, PLOT 0 to 63 with [k] & 3 not 0, from [p1] to [p0].
+[[gnu::noinline]] void plot_line(uint8_t k, Point p1, Point p0)
+{
+    Brush brush = plot_brush(k);
+    Surface& s = g_shadow_screen;
+    s.set_clip(g_graphics_viewport);
+    Pen pen { brush.colour, brush.mix, LineStyle((k >> 4) & 3), 0 };
+    s.draw_line(p1, p0, pen);
+    if (!(k & 8))
+        s.draw_dot(p0, pen);
+    invalidate_drawn(spanned(p1, p0));
+    s.reset_clip();
+}
+
+// Where a dot fits inside the graphics viewport and the screen: its
+// top-left pixel (x, y) with x - left below columns and y - top below rows
+// (as unsigned values). Found for the viewport, screen size and dot size
+// it holds, and found again when one of them changes: programs may write
+// the viewport and the dot size in memory.
+struct DotArea {
+    // What the area was found for: the viewport, the dot's width and
+    // height, the screen's width and height, each pair as one word.
+    uint64_t viewport[2] = {};
+    uint64_t dot_size = 0;
+    int32_t screen_width = 0;
+    int32_t screen_height = 0;
+    int32_t left = 0;
+    int32_t top = 0;
+    uint32_t columns = 0;
+    uint32_t rows = 0;
+
+    bool holds(Surface const& s, VduVariables const& v) const
+    {
+        uint64_t low, high, size;
+        std::memcpy(&low, &g_graphics_viewport, 8);
+        std::memcpy(&high, reinterpret_cast<uint8_t const*>(&g_graphics_viewport) + 8, 8);
+        std::memcpy(&size, &v.dot_width, 8);
+        return ((low ^ viewport[0]) | (high ^ viewport[1]) | (size ^ dot_size)) == 0
+            && screen_width == s.width() && screen_height == s.height();
+    }
+};
+DotArea s_dot_area;
+
+void find_dot_area()
+{
+    VduVariables const& v = vdu_variables();
+    Surface const& s = g_shadow_screen;
+    DotArea& a = s_dot_area;
+    std::memcpy(a.viewport, &g_graphics_viewport, 16);
+    std::memcpy(&a.dot_size, &v.dot_width, 8);
+    a.screen_width = s.width();
+    a.screen_height = s.height();
+    Rect const& r = g_graphics_viewport;
+    // The last pixel a dot may start at in each direction; none when the
+    // dot is empty or wider than the room.
+    auto fit = [](int32_t low, int32_t high, int32_t limit, int32_t size, int32_t& first) {
+        first = std::max(low, 0);
+        int64_t last = int64_t(std::min(high, limit)) - size;
+        return size >= 1 && last >= first ? uint32_t(last - first + 1) : 0u;
+    };
+    a.columns = fit(r.left, r.right, a.screen_width, v.dot_width, a.left);
+    a.rows = fit(r.top, r.bottom, a.screen_height, v.dot_height, a.top);
+}
+
+// A dot, PLOT 64 to 71, at [p0], clipped to the graphics viewport.
+[[gnu::noinline]] void plot_clipped_dot(uint8_t k, Point p0)
+{
+    VduVariables const& v = vdu_variables();
+    Surface& s = g_shadow_screen;
+    Brush brush = plot_brush(k);
+    Rect dot { p0.x, p0.y, clamp_pixel(int64_t(p0.x) + v.dot_width), clamp_pixel(int64_t(p0.y) + v.dot_height) };
+    s.set_clip(g_graphics_viewport);
+    s.fill_rect_mix(dot, brush.colour, brush.mix);
+    invalidate_drawn(dot);
+    s.reset_clip();
+}
+
+// A dot wider than one pixel, or of the mix that leaves the screen, at
+// ([x0], [y0]) inside the graphics viewport and the screen.
+[[gnu::noinline]] void plot_dot_inside(int32_t x0, int32_t y0, Brush brush)
+{
+    VduVariables const& v = vdu_variables();
+    Rect dot { x0, y0, x0 + v.dot_width, y0 + v.dot_height };
+    if (brush.mix == rop::COPY_PEN)
+        g_shadow_screen.fill_rect(dot, brush.colour);
+    invalidate_rect(dot);
+}
+
+void plot_dot(uint8_t k, int32_t x0, int32_t y0);
+
+// A dot plotted after the viewport, the screen or the dot size changed.
+[[gnu::noinline]] void plot_dot_anew(uint8_t k, int32_t x0, int32_t y0)
+{
+    find_dot_area();
+    plot_dot(k, x0, y0);
+}
+
+// A dot, PLOT 64 to 71, at ([x0], [y0]). One inside the graphics viewport
+// and the screen, which is most of them, is stored without clipping in the
+// plain mix, and left out in the mix that leaves the screen.
+void plot_dot(uint8_t k, int32_t x0, int32_t y0)
+{
+    VduVariables const& v = vdu_variables();
+    Surface& s = g_shadow_screen;
+    DotArea const& area = s_dot_area;
+    if (!area.holds(s, v)) [[unlikely]] {
+        plot_dot_anew(k, x0, y0);
+        return;
+    }
+    Brush brush = plot_brush(k);
+    if (!(uint32_t(x0) - uint32_t(area.left) < area.columns && uint32_t(y0) - uint32_t(area.top) < area.rows
+          && (brush.mix == rop::COPY_PEN || brush.mix == rop::NOP))) [[unlikely]] {
+        plot_clipped_dot(k, { x0, y0 });
+        return;
+    }
+    if (brush.mix == rop::COPY_PEN && v.dot_width == 1) [[likely]] {
+        s.fill_column_inside(x0, y0, v.dot_height, resolve_colour(brush.colour));
+        invalidate_rect(x0, y0, x0 + 1, y0 + v.dot_height);
+        return;
+    }
+    plot_dot_inside(x0, y0, brush);
+}
+
+}
+
+void plot(uint8_t k, int32_t x, int32_t y)
+{
+    VduVariables& v = vdu_variables();
+    if (teletext_mode())
+        return;
+    // The current point, moved to the previous one as one word.
+    uint64_t current;
+    std::memcpy(&current, &v.gfx_x, 8);
+    int32_t x1 = int32_t(uint32_t(current)), y1 = int32_t(uint32_t(current >> 32));
+    Pixels a = k & 4 ? absolute_pixels(x, y) : Pixels { int64_t(x1) + (x >> 1), int64_t(y1) - (y >> 1) };
+    // The straight path: a line or dot between points within the
+    // coordinate limit, whose clamps would change nothing.
+    if (k >= 72 || !within_limit(a, x1, y1)) [[unlikely]] {
+        plot_figure(k, a);
+        return;
+    }
+    int32_t x0 = int32_t(a.x), y0 = int32_t(a.y);
+    std::memcpy(&v.prev_x, &current, 8);
+    uint64_t next = uint64_t(uint32_t(x0)) | uint64_t(uint32_t(y0)) << 32;
+    std::memcpy(&v.gfx_x, &next, 8);
+    if (k < 64) {
+        if (k & 3)
+            plot_line(k, { x1, y1 }, { x0, y0 });
+        return;
+    }
+    plot_dot(k, x0, y0);
 }
 
 void set_graphics_viewport(uint8_t const* p)
@@ -287,12 +462,19 @@ void clear_graphics()
 
 namespace {
 
-void expect_comma(uint8_t const*& p)
+[[gnu::always_inline]] inline void expect_comma(uint8_t const*& p)
 {
     skip_spaces(p);
     if (*p != ',')
         raise(Error::MissingComma);
     ++p;
+}
+
+// Reads an integer expression, through its record with the common case
+// in line: the coordinates of every graphics statement.
+[[gnu::always_inline]] inline int32_t read_integer(uint8_t const*& p)
+{
+    return integer_of(eval_recorded_packed(p));
 }
 
 // Reads [count] comma-separated integer expressions into [out].
@@ -301,7 +483,7 @@ void read_integers(uint8_t const*& p, int32_t* out, int count)
     for (int i = 0; i < count; ++i) {
         if (i)
             expect_comma(p);
-        out[i] = eval_recorded_integer(p);
+        out[i] = read_integer(p);
     }
     skip_spaces(p);
 }
@@ -334,16 +516,16 @@ bool read_fill(uint8_t const*& p)
 
 void exec_plot(uint8_t const*& p)
 {
-    int32_t first = eval_recorded_integer(p);
+    int32_t first = read_integer(p);
     expect_comma(p);
-    int32_t second = eval_recorded_integer(p);
+    int32_t second = read_integer(p);
     skip_spaces(p);
     if (*p != ',') {
         send_plot(69, first, second);
         return;
     }
     ++p;
-    int32_t third = eval_recorded_integer(p);
+    int32_t third = read_integer(p);
     skip_spaces(p);
     send_plot(first, second, third);
 }

@@ -324,6 +324,55 @@ TEST(clipped_lines_keep_their_pixels)
             }
 }
 
+TEST(solid_lines_inside_and_across_the_clip_match)
+{
+    // A solid line wholly inside the clip rectangle steps without clipping
+    // each pixel: it has the pixels of the same line drawn clipped, in the
+    // copying and the exclusive-OR mix, rising, falling, steep and flat.
+    Rect clip { 3, 2, 11, 9 };
+    for (uint8_t mix : { rop::COPY_PEN, rop::XOR_PEN })
+        for (Point from : { Point { 0, 0 }, Point { 13, 11 }, Point { 6, 2 }, Point { 1, 10 } })
+            for (Point to : { Point { 13, 1 }, Point { 0, 11 }, Point { 7, 11 }, Point { 12, 8 }, Point { 2, 0 } }) {
+                Surface whole, cut;
+                CHECK(whole.create(14, 12));
+                CHECK(cut.create(14, 12));
+                Pen a { rgb(0, 0, 0), mix, LineStyle::Solid, 0 }, b = a;
+                whole.draw_line(from, to, a);
+                cut.set_clip(clip);
+                cut.draw_line(from, to, b);
+                cut.reset_clip();
+                for (int32_t y = 0; y < 12; ++y)
+                    for (int32_t x = 0; x < 14; ++x) {
+                        bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                        CHECK_EQ(cut.pixel(x, y), inside ? whole.pixel(x, y) : WHITE);
+                    }
+            }
+}
+
+TEST(a_dot_is_the_line_of_one_step)
+{
+    // draw_dot draws and advances the pattern as the line to the point one
+    // pixel right of and below it does, inside and outside the clip.
+    for (LineStyle style : { LineStyle::Solid, LineStyle::Dot, LineStyle::Dash, LineStyle::DashDot })
+        for (uint32_t phase = 0; phase < 24; ++phase)
+            for (Point at : { Point { 4, 3 }, Point { 2, 3 }, Point { 4, 7 } }) {
+                Surface dot, line;
+                CHECK(dot.create(8, 8));
+                CHECK(line.create(8, 8));
+                dot.set_clip({ 3, 2, 6, 6 });
+                line.set_clip({ 3, 2, 6, 6 });
+                Pen a { rgb(0, 0, 0), rop::XOR_PEN, style, phase }, b = a;
+                dot.draw_dot(at, a);
+                line.draw_line(at, { at.x + 1, at.y + 1 }, b);
+                CHECK_EQ(a.phase, b.phase);
+                dot.reset_clip();
+                line.reset_clip();
+                for (int32_t y = 0; y < 8; ++y)
+                    for (int32_t x = 0; x < 8; ++x)
+                        CHECK_EQ(dot.pixel(x, y), line.pixel(x, y));
+            }
+}
+
 TEST(polygons_exclude_right_and_bottom_edges)
 {
     Surface s;
