@@ -379,14 +379,14 @@ void exec_time_statement(uint8_t const*& p)
 }
 
 // "=" and a Number for the numeric target [target], [p] after the target's
-// text: true with [p] after the value; false, nothing read, when no "="
-// follows, which is for the general LET.
-[[gnu::always_inline]] inline bool assign_number(Lvalue target, uint8_t const*& p)
+// text: true with [p] after the value and [start] where the value begins;
+// false, nothing read, when no "=" follows, which is for the general LET.
+[[gnu::always_inline]] inline bool assign_number(Lvalue target, uint8_t const*& p, uint8_t const*& start)
 {
     skip_spaces(p);
     if (*p != '=') [[unlikely]]
         return false;
-    ++p;
+    start = ++p;
     Packed v = eval_recorded_packed(p);
     if (packed_is_string(v)) [[unlikely]]
         raise(Error::TypeMismatch);
@@ -612,17 +612,12 @@ statement_start:
             // over while the value is evaluated, so its target is copied.
             Lvalue target = make_lvalue(slot.kind, slot.value);
             uint8_t const* p = pc + slot.length;
-            skip_spaces(p);
-            if (*p == '=') [[likely]] {
-                uint8_t const* start = ++p;
-                Packed v = eval_recorded_packed(p);
-                if (packed_is_string(v)) [[unlikely]]
-                    raise(Error::TypeMismatch);
-                store_packed(target, v);
+            uint8_t const* start;
+            if (assign_number(target, p, start)) [[likely]] {
                 // A formula or a lone Number gets a record of the whole
                 // statement.
                 if (ChainRecord const* r = g_chain_records.find(start); r && r->steps >= ONE_NUMBER)
-                    make_assignment(pc, target.kind, target.address, start, p);
+                    make_assignment(pc, target, start, p, *r);
                 pc = p;
                 goto next_statement;
             }
@@ -631,7 +626,8 @@ statement_start:
             uint8_t const* p = pc;
             uint8_t kind;
             uint8_t* element = remembered_element(p, kind);
-            if (element && assign_number(make_lvalue(kind, element), p)) [[likely]] {
+            uint8_t const* start;
+            if (element && assign_number(make_lvalue(kind, element), p, start)) [[likely]] {
                 pc = p;
                 goto next_statement;
             }

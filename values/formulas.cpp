@@ -278,12 +278,6 @@ private:
         return op == Operator::Plus || op == Operator::Minus || op == Operator::Times || op == Operator::Divide;
     }
 
-    static bool relation(Operator op)
-    {
-        return op == Operator::Less || op == Operator::Equal || op == Operator::Greater || op == Operator::LessEqual
-            || op == Operator::GreaterEqual || op == Operator::NotEqual;
-    }
-
     static bool holds_constant(uint8_t kind)
     {
         return kind == LOAD_CONSTANT || kind == OPERATE_CONSTANT || kind == TIMES_CONSTANT || kind == PLUS_CONSTANT
@@ -339,7 +333,7 @@ private:
                     right = step.fifth != 0;
                 bool left = real[depth - 1];
                 Operator op = Operator(step.op);
-                bool takes_reals = arithmetic(op) || relation(op);
+                bool takes_reals = arithmetic(op) || is_relation(op);
                 if (takes_reals && left && form == OPERATE_CONSTANT && !right)
                     step.mask = FORMED;
                 if (takes_reals && right && form == OPERATE_VARIABLE && i > 0
@@ -673,14 +667,13 @@ bool assign_formula(uint8_t const*& pc)
     return true;
 }
 
-void make_assignment(uint8_t const* statement, uint8_t kind, uint8_t* target, uint8_t const* start,
-                     uint8_t const* end)
+void make_assignment(uint8_t const* statement, Lvalue target, uint8_t const* start, uint8_t const* end,
+                     ChainRecord const& chain)
 {
-    ChainRecord const* chain = g_chain_records.find(start);
-    if (!chain || (chain->steps != FORMULA && chain->steps != ONE_NUMBER))
+    if (chain.steps != FORMULA && chain.steps != ONE_NUMBER)
         return;
     FormulaRecord const* formula = nullptr;
-    if (chain->steps == FORMULA && !(formula = g_formula_records.find(start)))
+    if (chain.steps == FORMULA && !(formula = g_formula_records.find(start)))
         return;
     if (end - statement > 255 || start - statement > 255)
         return;
@@ -695,17 +688,17 @@ void make_assignment(uint8_t const* statement, uint8_t kind, uint8_t* target, ui
         steps = formula->steps;
         std::memcpy(r.step, formula->step, sizeof r.step);
     } else {
-        r.step[0] = FormulaStep { LOAD, 0, 1, 0, program_address(chain->source[0]) };
+        r.step[0] = FormulaStep { LOAD, 0, 1, 0, program_address(chain.source[0]) };
         r.step[1] = FormulaStep { END, 0, 0, 0, 0 };
         steps = 2;
     }
     // The end step becomes the store.
-    r.step[steps - 1] = FormulaStep { STORE, 0, kind, 0, program_address(target) };
+    r.step[steps - 1] = FormulaStep { STORE, 0, target.kind, 0, target.address.address() };
     r.steps = uint8_t(steps);
     r.end = uint8_t(end - statement);
     r.start = uint8_t(start - statement);
-    r.target_kind = kind;
-    r.target = target;
+    r.target_kind = target.kind;
+    r.target = target.address;
 }
 
 }

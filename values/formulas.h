@@ -22,6 +22,7 @@
 #include "core/address_space.h"
 #include "values/evaluator.h"
 #include "values/text_cache.h"
+#include "values/variables.h"
 
 #include <cstdint>
 
@@ -76,11 +77,13 @@ extern RecordTable<FormulaRecord, 512> g_assignment_records;
 // statement; false, nothing done, when it has none.
 bool assign_formula(uint8_t const*& pc);
 
+struct ChainRecord;
+
 // Makes, where it can, the record of the assignment at [statement] just
-// run, which stored the expression from [start] to [end] at the numeric
-// variable [target] of lvalue kind [kind].
-void make_assignment(uint8_t const* statement, uint8_t kind, uint8_t* target, uint8_t const* start,
-                     uint8_t const* end);
+// run, which stored the expression from [start] to [end], whose chain
+// record is [chain], at the numeric variable [target].
+void make_assignment(uint8_t const* statement, Lvalue target, uint8_t const* start, uint8_t const* end,
+                     ChainRecord const& chain);
 
 // Makes the formula record of the expression that runs from [start] to
 // [end], which the evaluator has just read to [value]: true when it is of

@@ -26,11 +26,6 @@ constexpr bool operators_in_code_order()
 }
 static_assert(operators_in_code_order());
 
-constexpr bool is_relation(Operator op)
-{
-    return (op >= Operator::LessEqual && op <= Operator::Equal) || op == Operator::Greater;
-}
-
 inline Packed packed_truth(bool b)
 {
     return pack_integer(b ? BASIC_TRUE : BASIC_FALSE);

@@ -70,9 +70,15 @@ constexpr uint32_t OPERATOR_COUNT = 0
 #undef ZUB_COUNT
     ;
 
-inline bool is_shift(Operator op)
+inline constexpr bool is_shift(Operator op)
 {
     return uint8_t(op) >= uint8_t(Operator::ShiftLeft);
+}
+
+// Whether [op] is one of the six relations.
+inline constexpr bool is_relation(Operator op)
+{
+    return (op >= Operator::LessEqual && op <= Operator::Equal) || op == Operator::Greater;
 }
 
 // The level and operator of each byte that spells an operator alone, from
