@@ -33,8 +33,14 @@ find_window '^keys\.bas$'
 sleep 0.5
 window="$(xdotool search --name '^keys\.bas$' 2>/dev/null | tail -1)"
 
-# MODE 3 is 640 x 500: the client area follows the mode.
-geometry="$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')"
+# MODE 3 is 640 x 500: the client area follows the mode. The window may
+# still have the first mode's size for a moment on a loaded machine, so it
+# is looked at for up to five seconds.
+for _ in $(seq 50); do
+    geometry="$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')"
+    [ "$geometry" = "640x500" ] && break
+    sleep 0.1
+done
 [ "$geometry" = "640x500" ] || fail "the window is $geometry after MODE 3, not 640x500"
 
 xdotool windowfocus --sync "$window" 2>/dev/null
