@@ -211,6 +211,13 @@ inline void set_vb_half(uint32_t offset, uint16_t value)
     std::memcpy(g_variable_block + offset, &value, 2);
 }
 
+// Records [p] as the current statement: the address error reports and ERL
+// refer to.
+inline void set_current_statement(uint8_t const* p)
+{
+    set_vb_word(vb::CURRENT, uint32_t(reinterpret_cast<uintptr_t>(p)));
+}
+
 // True when the free pointer [free] lies from the workspace's end up to
 // ROOM_MARGIN bytes below [limit]. The program can write the free pointer, and a
 // heap or stack reaching below the workspace's end would reach memory that

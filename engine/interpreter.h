@@ -55,13 +55,6 @@ bool is_unwind(BasicError const& e, Unwind& how);
 // ON ERROR LOCAL set inside this call.
 Packed run_function(uint8_t const* body, uint32_t fn_frame);
 
-// Records [p] as the current statement: the address error reports and ERL
-// refer to.
-inline void set_current_statement(uint8_t const* p)
-{
-    set_vb_word(vb::CURRENT, uint32_t(reinterpret_cast<uintptr_t>(p)));
-}
-
 inline uint8_t const* current_statement()
 {
     return reinterpret_cast<uint8_t const*>(uintptr_t(vb_word(vb::CURRENT)));

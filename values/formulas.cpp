@@ -9,6 +9,7 @@
 #include "values/real.h"
 #include "values/variables.h"
 
+#include <array>
 #include <cstring>
 
 namespace zub {
@@ -35,6 +36,7 @@ enum StepKind : uint8_t {
     ELEMENT_2,        // replace the two subscripts held last by the element of the array
     END,
     STORE,            // store the value held last in the variable, and end
+    STORE_ON,         // STORE, then go on into the next assignment (next_assignment)
     // The commonest operators have kinds of their own in the three forms
     // of OPERATE, so that two reals go straight to their arithmetic.
     TIMES,
@@ -437,11 +439,27 @@ inline Packed truth(bool b)
     return pack_integer(b ? BASIC_TRUE : BASIC_FALSE);
 }
 
-// The order of the Numbers [a] and [b], not both integers: negative,
-// zero or positive, exactly.
-inline int order(Packed a, Packed b)
+// For each relation, which outcomes make it true: bit 0 for less, bit 1
+// for equal, bit 2 for greater.
+constexpr auto s_relation_outcomes = [] {
+    std::array<uint8_t, OPERATOR_COUNT> t {};
+    t[uint8_t(Operator::Less)] = 0b001;
+    t[uint8_t(Operator::Equal)] = 0b010;
+    t[uint8_t(Operator::Greater)] = 0b100;
+    t[uint8_t(Operator::LessEqual)] = 0b011;
+    t[uint8_t(Operator::GreaterEqual)] = 0b110;
+    t[uint8_t(Operator::NotEqual)] = 0b101;
+    return t;
+}();
+
+// The relation [op] between the Numbers [a] and [b], not both integers,
+// exactly: the integer is made real, which it is without rounding, and the
+// two are compared by their ordered keys.
+[[gnu::always_inline]] inline Packed relate(Operator op, Packed a, Packed b)
 {
-    return real::compare(real::form(a), real::form(b));
+    int64_t x = real::order_key(real::form(a)), y = real::order_key(real::form(b));
+    uint32_t outcome = uint32_t((x > y) - (x < y) + 1);
+    return truth((s_relation_outcomes[uint8_t(op)] >> outcome) & 1);
 }
 
 // [op] on [a] and [b], as the evaluator applies it: the operations on two
@@ -471,17 +489,12 @@ inline int order(Packed a, Packed b)
     case Operator::Divide:
         return real::divide(real::form(a), real::form(b));
     case Operator::Less:
-        return truth(order(a, b) < 0);
     case Operator::Greater:
-        return truth(order(a, b) > 0);
     case Operator::LessEqual:
-        return truth(order(a, b) <= 0);
     case Operator::GreaterEqual:
-        return truth(order(a, b) >= 0);
     case Operator::Equal:
-        return truth(order(a, b) == 0);
     case Operator::NotEqual:
-        return truth(order(a, b) != 0);
+        return relate(op, a, b);
     default:
         break;
     }
@@ -525,15 +538,57 @@ bool make_formula(uint8_t const* start, uint8_t const* end, Packed value)
 
 namespace {
 
+constexpr uint8_t CR = 13;
+
+// The record of the assignment that follows the statement ending at [p],
+// whose store step is [store], when the statement loop would go from one
+// to the other with nothing between: across a colon, or into the next line
+// when TRACE is off. Any host flag the loop polls for leaves the next
+// statement to the loop. With a record, [p] moves to the statement and it
+// becomes the current one, as the loop would make it; otherwise nothing
+// changes. When the next statement has no record, it most likely never
+// will (it is not an assignment a record serves), so [store] stops
+// looking for one; a record made again for this statement looks again.
+[[gnu::always_inline]] inline FormulaRecord* next_assignment(uint8_t const*& p, FormulaStep* store)
+{
+    uint8_t const* q = p;
+    skip_spaces(q);
+    if (*q == ':') {
+        ++q;
+    } else if (*q == CR) {
+        // The line's length byte, 0 at the end of the program.
+        if (q[1] == 0 || vb_half(vb::TRACE) != 0)
+            return nullptr;
+        q += 4;
+    } else {
+        store->kind = STORE;
+        return nullptr;
+    }
+    if (host_flags() & (host_flag::QUIT | host_flag::FLASH | host_flag::EVENTS | host_flag::ESCAPE))
+        return nullptr;
+    uint8_t const* statement = q;
+    skip_spaces(q);
+    FormulaRecord* f = g_assignment_records.find(q);
+    if (!f) {
+        store->kind = STORE;
+        return nullptr;
+    }
+    set_current_statement(statement);
+    p = q;
+    return f;
+}
+
 // Runs the steps of [f], the record of the text at [p], and moves [p] to
 // where the evaluator left it: the value of an expression, or of the value
-// an assignment stored. Each step dispatches the next, so that every kind
+// an assignment stored. An assignment goes on into the assignments after
+// it that have records, as far as next_assignment() allows, and [p] ends
+// after the last one run. Each step dispatches the next, so that every kind
 // of step has its own branch to predict.
-Packed run_formula(FormulaRecord const* f, uint8_t const*& p)
+Packed run_formula(FormulaRecord* f, uint8_t const*& p)
 {
     static void* const s_kinds[] = {
         &&load, &&load_constant, &&operate, &&operate_variable, &&operate_constant,
-        &&negate, &&function, &&element_1, &&element_2, &&end, &&store,
+        &&negate, &&function, &&element_1, &&element_2, &&end, &&store, &&store_on,
         &&times, &&times_variable, &&times_constant,
         &&plus, &&plus_variable, &&plus_constant,
         &&minus, &&minus_variable, &&minus_constant,
@@ -546,7 +601,7 @@ Packed run_formula(FormulaRecord const* f, uint8_t const*& p)
     Packed held[FORMULA_DEPTH];
     Packed* below = held;
     Packed top = 0;
-    FormulaStep const* s = f->step;
+    FormulaStep* s = f->step;
 #define ZUB_NEXT goto* s_kinds[(++s)->kind]
     goto* s_kinds[s->kind];
 load:
@@ -631,8 +686,21 @@ hold_constant_operate: {
     ZUB_NEXT;
 }
 #undef ZUB_NEXT
+store_on:
+    store_packed(make_lvalue(s->mask, reinterpret_cast<uint8_t*>(uintptr_t(s->value))), top);
+    p += f->end;
+    if (FormulaRecord* next = next_assignment(p, s)) {
+        f = next;
+        check_room();
+        below = held;
+        s = f->step;
+        goto* s_kinds[s->kind];
+    }
+    return top;
 store:
     store_packed(make_lvalue(s->mask, reinterpret_cast<uint8_t*>(uintptr_t(s->value))), top);
+    p += f->end;
+    return top;
 end:
     p += f->end;
     return top;
@@ -652,7 +720,7 @@ evaluator:
 
 Packed eval_formula(uint8_t const*& p)
 {
-    FormulaRecord const* f = g_formula_records.find(p);
+    FormulaRecord* f = g_formula_records.find(p);
     if (!f) [[unlikely]]
         return eval_expression_packed(p);
     return run_formula(f, p);
@@ -660,7 +728,7 @@ Packed eval_formula(uint8_t const*& p)
 
 bool assign_formula(uint8_t const*& pc)
 {
-    FormulaRecord const* f = g_assignment_records.find(pc);
+    FormulaRecord* f = g_assignment_records.find(pc);
     if (!f)
         return false;
     run_formula(f, pc);
@@ -693,7 +761,7 @@ void make_assignment(uint8_t const* statement, Lvalue target, uint8_t const* sta
         steps = 2;
     }
     // The end step becomes the store.
-    r.step[steps - 1] = FormulaStep { STORE, 0, target.kind, 0, target.address.address() };
+    r.step[steps - 1] = FormulaStep { STORE_ON, 0, target.kind, 0, target.address.address() };
     r.steps = uint8_t(steps);
     r.end = uint8_t(end - statement);
     r.start = uint8_t(start - statement);
