@@ -1,10 +1,9 @@
 #include "host/audio.h"
 
 #include "core/host.h"
+#include "host/sdl_library.h"
 #include "system/midi.h"
 #include "system/sound.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <atomic>

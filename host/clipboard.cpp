@@ -1,9 +1,8 @@
 #include "host/clipboard.h"
 
+#include "host/sdl_library.h"
 #include "screen/font.h"
 #include "screen/vdu.h"
-
-#include <SDL.h>
 
 #include <new>
 

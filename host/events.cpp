@@ -1,10 +1,9 @@
 #include "host/events.h"
 
 #include "core/memory.h"
+#include "host/sdl_library.h"
 #include "system/sound.h"
 #include "values/functions.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <cstring>

@@ -3,9 +3,8 @@
 #include "core/host.h"
 #include "core/memory.h"
 #include "engine/trap.h"
+#include "host/sdl_library.h"
 #include "screen/vdu.h"
-
-#include <SDL.h>
 
 #include <csignal>
 #include <cstdint>

@@ -1,9 +1,8 @@
 #include "host/keymap.h"
 
 #include "host/keyboard.h"
+#include "host/sdl_library.h"
 #include "screen/font.h"
-
-#include <SDL.h>
 
 #include <atomic>
 

@@ -1,12 +1,11 @@
 #include "host/startup.h"
 
 #include "core/memory.h"
+#include "host/sdl_library.h"
 #include "host/window.h"
 #include "program/source.h"
 #include "program/tokens.h"
 #include "screen/printer.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -9,9 +9,8 @@
 #include "host/events.h"
 #include "host/keyboard.h"
 #include "host/keymap.h"
+#include "host/sdl_library.h"
 #include "screen/vdu.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
@@ -502,6 +501,10 @@ bool display_available()
     char const* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!x11 || !*x11) && (!wayland || !*wayland))
         return false;
+    if (!sdl_library()) {
+        std::fprintf(stderr, "zubrun: libSDL2-2.0.so.0 is not installed, running without a window\n");
+        return false;
+    }
     return SDL_WasInit(SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 

@@ -198,23 +198,60 @@ struct FaceFile {
     int slant = FC_SLANT_ROMAN;
 };
 
-// Finds the file of [family] nearest to [weight], [slant] and [pixel_size];
-// empty when the best match is another family.
-std::optional<FaceFile> find_face(char const* family, int weight, int slant, double pixel_size)
+// Where a face is looked for: the system's font configuration, or only
+// its font folders.
+enum class FontSearch : uint8_t { System, Folders };
+
+// The font folders and caches the system's configuration names, without
+// its configuration files: reading those is most of the cost of a short
+// run, and the screen font, a family the engine chooses itself, needs none
+// of their rules. Null when the environment names a configuration of its
+// own, which is then followed, or this one cannot be made.
+FcConfig* folders_config()
+{
+    static FcConfig* s_config = [] () -> FcConfig* {
+        if (std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH") || std::getenv("FONTCONFIG_SYSROOT"))
+            return nullptr;
+        static char const XML[] = "<?xml version=\"1.0\"?><fontconfig>"
+                                  "<dir>/usr/share/fonts</dir><dir>/usr/local/share/fonts</dir>"
+                                  "<dir prefix=\"xdg\">fonts</dir><dir>~/.fonts</dir>"
+                                  "<cachedir>/var/cache/fontconfig</cachedir>"
+                                  "<cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>";
+        FcConfig* config = FcConfigCreate();
+        if (config && FcConfigParseAndLoadFromMemory(config, reinterpret_cast<FcChar8 const*>(XML), FcFalse)
+            && FcConfigBuildFonts(config))
+            return config;
+        if (config)
+            FcConfigDestroy(config);
+        return nullptr;
+    }();
+    return s_config;
+}
+
+// Finds the file of [family] nearest to [weight], [slant] and [pixel_size]
+// as [search] says; empty when the best match is another family.
+std::optional<FaceFile> find_face(char const* family, int weight, int slant, double pixel_size,
+                                  FontSearch search = FontSearch::System)
 {
     static std::mutex s_mutex;
     std::lock_guard lock(s_mutex);
-    if (!FcInit())
+    FcConfig* config = nullptr;
+    if (search == FontSearch::Folders) {
+        config = folders_config();
+        if (!config)
+            return std::nullopt;
+    } else if (!FcInit()) {
         return std::nullopt;
+    }
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8 const*>(family));
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixel_size);
     FcPatternAddInteger(pattern, FC_WEIGHT, weight);
     FcPatternAddInteger(pattern, FC_SLANT, slant);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     std::optional<FaceFile> found;
     if (match) {
         FcChar8* file = nullptr;
@@ -470,7 +507,12 @@ bool Font::load_cell_face(int32_t cell_width, int32_t cell_height, bool bold, Ch
 {
     if (cell_width < 1 || cell_height < 1 || cell_width > MAX_CELL || cell_height > MAX_CELL)
         return false;
-    auto file = find_face("Terminus", bold ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM, FC_SLANT_ROMAN, cell_height);
+    // Terminus in the font folders, else wherever the system's
+    // configuration finds it.
+    int weight = bold ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM;
+    auto file = find_face("Terminus", weight, FC_SLANT_ROMAN, cell_height, FontSearch::Folders);
+    if (!file)
+        file = find_face("Terminus", weight, FC_SLANT_ROMAN, cell_height);
     FaceHandle handle;
     if (!file || !handle.open(*file))
         return false;

@@ -1,15 +1,13 @@
 #include "screen/printer.h"
 
 #include "core/errors.h"
+#include "screen/cairo_library.h"
+#include "screen/cups_library.h"
 #include "screen/font.h"
 #include "screen/modes.h"
 #include "screen/vdu.h"
 #include "values/evaluator.h"
 
-#include <cairo-ft.h>
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <cups/cups.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -109,9 +107,12 @@ Device page_device(DeviceKind kind, double width_mm, double height_mm, double dp
 }
 
 // The print destination [name] (null: the default one) with its default
-// paper, printable area and resolution; empty when there is none.
+// paper, printable area and resolution; empty when there is none, or when
+// the print server's or the drawing library is missing.
 std::optional<Device> open_destination(char const* name)
 {
+    if (!cups_library() || !cairo_library())
+        return std::nullopt;
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name, nullptr);
     if (!dest)
         return std::nullopt;
@@ -157,7 +158,7 @@ std::optional<Device> open_destination(char const* name)
 // none is found, or with [exact] when the nearest is of another family.
 cairo_font_face_t* find_face(char const* family, bool bold, bool italic, bool exact)
 {
-    if (!FcInit())
+    if (!cairo_library() || !FcInit())
         return nullptr;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8 const*>(family));
@@ -262,7 +263,10 @@ void resolve()
         return;
     s.resolved = true;
     if (!s.file_name.empty()) {
-        s.device = page_device(DeviceKind::File, A4_WIDTH_MM, A4_HEIGHT_MM, DEFAULT_DPI, DEFAULT_DPI);
+        if (cairo_library())
+            s.device = page_device(DeviceKind::File, A4_WIDTH_MM, A4_HEIGHT_MM, DEFAULT_DPI, DEFAULT_DPI);
+        else
+            std::fprintf(stderr, "zubrun: cannot print to %s: libcairo.so.2 is not installed\n", s.file_name.c_str());
     } else if (auto d = open_destination(nullptr)) {
         s.device = *d;
     }

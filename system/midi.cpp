@@ -5,10 +5,10 @@
 #include "core/memory.h"
 #include "files/channels.h"
 #include "files/star.h"
+#include "system/fluidsynth_library.h"
 #include "system/midi_file.h"
 #include "system/sound.h"
 
-#include <fluidsynth.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,13 +117,13 @@ void delete_synth(fluid_settings_t* settings, fluid_synth_t* synth)
 
 // Makes the synthesiser with its soundfont on the first *PLAY (the
 // interpreter thread, the only one that makes it). False when there is no
-// soundfont or it cannot be loaded.
+// soundfont, it cannot be loaded, or the synthesiser's library is missing.
 bool open_synth()
 {
     if (s_synth)
         return true;
     std::string soundfont = find_soundfont();
-    if (soundfont.empty())
+    if (soundfont.empty() || !fluidsynth_library())
         return false;
     // The library's messages would land among the program's output.
     for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)

@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 
 # The run-time packages.
 depends="$(dpkg-deb -f "$deb" Depends)"
-for package in libsdl2-2.0-0 libfreetype6 libfontconfig1 libcairo2 libcups2 libfluidsynth3 \
+for package in libsdl2-2.0-0 libfreetype6 libfontconfig1 libcairo2 libcups2 libfluidsynth3 libunicorn2 \
                fonts-terminus-otb timgm6mb-soundfont; do
     has "depends on $package" "$depends" "$package"
 done
