@@ -457,7 +457,12 @@ constexpr auto s_relation_outcomes = [] {
 // two are compared by their ordered keys.
 [[gnu::always_inline]] inline Packed relate(Operator op, Packed a, Packed b)
 {
-    int64_t x = real::order_key(real::form(a)), y = real::order_key(real::form(b));
+    // form(), with its usual case inline: the relation of two reals.
+    if (real::exponent_of(a) == 0) [[unlikely]]
+        a = real::from_integer(a);
+    if (real::exponent_of(b) == 0) [[unlikely]]
+        b = real::from_integer(b);
+    int64_t x = real::order_key(a), y = real::order_key(b);
     uint32_t outcome = uint32_t((x > y) - (x < y) + 1);
     return truth((s_relation_outcomes[uint8_t(op)] >> outcome) & 1);
 }
