@@ -88,21 +88,37 @@ constexpr uint32_t TOP_BIT = 0x80000000u;
 #endif
 }
 
-// [if_true] when [condition] holds, else [if_false], by a conditional move:
-// where the condition is as good as random a branch would be mispredicted
-// half the time, and the compiler, left to itself, may make one of a plain
-// choice when a profile says the condition was predictable.
-[[gnu::always_inline]] inline uint64_t choose(bool condition, uint64_t if_true, uint64_t if_false)
+// [if_true] when [x] < [y], unsigned, else [if_false], by a compare and a
+// conditional move: where the condition is as good as random a branch
+// would be mispredicted half the time, and the compiler, left to itself,
+// may make one of a plain choice when a profile says the condition was
+// predictable.
+[[gnu::always_inline]] inline uint64_t choose_below(uint64_t x, uint64_t y, uint64_t if_true, uint64_t if_false)
 {
 #if ZUB_X86_64
-    asm("testb %[condition], %[condition]\n\t"
-        "cmovneq %[if_true], %[result]"
+    asm("cmpq %[y], %[x]\n\t"
+        "cmovbq %[if_true], %[result]"
         : [result] "+r"(if_false)
-        : [condition] "q"(condition), [if_true] "r"(if_true)
+        : [x] "r"(x), [y] "r"(y), [if_true] "r"(if_true)
         : "cc");
     return if_false;
 #else
-    return condition ? if_true : if_false;
+    return x < y ? if_true : if_false;
+#endif
+}
+
+// [if_true] when [v] is 0, else [if_false], as choose_below().
+[[gnu::always_inline]] inline uint64_t choose_zero(uint64_t v, uint64_t if_true, uint64_t if_false)
+{
+#if ZUB_X86_64
+    asm("testq %[v], %[v]\n\t"
+        "cmoveq %[if_true], %[result]"
+        : [result] "+r"(if_false)
+        : [v] "r"(v), [if_true] "r"(if_true)
+        : "cc");
+    return if_false;
+#else
+    return v == 0 ? if_true : if_false;
 #endif
 }
 

@@ -682,7 +682,7 @@ template<auto const& table>
     // With the sign bit clear, the packed forms order as the magnitudes do;
     // the smaller is then the other one, by exclusive or.
     constexpr uint64_t MAGNITUDE = ~uint64_t(MANTISSA_TOP);
-    Packed large = processor::choose((a & MAGNITUDE) < (b & MAGNITUDE), b, a);
+    Packed large = processor::choose_below(a & MAGNITUDE, b & MAGNITUDE, b, a);
     Packed small = a ^ b ^ large;
     uint32_t shift = exponent_of(large) - exponent_of(small);
     // The mantissas with their top bits restored, in the high words.
@@ -702,9 +702,8 @@ template<auto const& table>
     // Opposite signs and equal magnitudes: exactly 0.
     if ((difference | (signs ^ MANTISSA_TOP)) == 0) [[unlikely]]
         return 0;
-    bool same_signs = signs == 0;
-    uint64_t bits = processor::choose(same_signs, sum, difference << count);
-    int exponent = int(exponent_of(large)) + int(processor::choose(same_signs, carry, 0 - count));
+    uint64_t bits = processor::choose_zero(signs, sum, difference << count);
+    int exponent = int(exponent_of(large)) + int(processor::choose_zero(signs, carry, 0 - count));
     if (!exponent_in_straight_range(exponent)) [[unlikely]]
         return add_checked(a, b);
     return round_pack_bits(mantissa_of(large) & MANTISSA_TOP, exponent, bits);
