@@ -695,8 +695,9 @@ store_on:
     store_packed(make_lvalue(s->mask, reinterpret_cast<uint8_t*>(uintptr_t(s->value))), top);
     p += f->end;
     if (FormulaRecord* next = next_assignment(p, s)) {
+        // No room check: the run so far has taken no room, so the check
+        // the first statement made holds for this one.
         f = next;
-        check_room();
         below = held;
         s = f->step;
         goto* s_kinds[s->kind];
