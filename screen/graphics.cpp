@@ -5,6 +5,7 @@
 #include "core/surface.h"
 #include "program/tokens.h"
 #include "screen/vdu.h"
+#include "values/arguments.h"
 #include "values/chains.h"
 #include "values/functions.h"
 
@@ -471,35 +472,99 @@ namespace {
 }
 
 // Reads an integer expression, through its record with the common case
-// in line: the coordinates of every graphics statement.
+// in line.
 [[gnu::always_inline]] inline int32_t read_integer(uint8_t const*& p)
 {
     return integer_of(eval_recorded_packed(p));
 }
 
-// Reads [count] comma-separated integer expressions into [out].
-void read_integers(uint8_t const*& p, int32_t* out, int count)
+// Reads [count] comma-separated integer expressions into [out] through
+// the list's record with operators, else one by one, and records the list.
+// A record of the list at [p] is always of [count] arguments: only the
+// statement that reads the list makes it.
+[[gnu::noinline]] void read_integers_anew(uint8_t const*& p, int32_t* out, uint32_t count)
 {
-    for (int i = 0; i < count; ++i) {
+    if (read_recorded_integers(p, out) != 0)
+        return;
+    uint8_t const* start = p;
+    for (uint32_t i = 0; i < count; ++i) {
         if (i)
             expect_comma(p);
         out[i] = read_integer(p);
     }
     skip_spaces(p);
+    record_integers(start, p, count);
+}
+
+// Reads [count] comma-separated integer expressions into [out]: the
+// coordinates of the graphics statements, through the list's record with
+// the plain case in line.
+[[gnu::always_inline]] inline void read_integers(uint8_t const*& p, int32_t (&out)[MAX_ARGUMENTS], uint32_t count)
+{
+    if (ArgumentRecord const* r = plain_arguments(p)) [[likely]] {
+        for (uint32_t i = 0; i < count; ++i)
+            out[i] = r->integer(i);
+        p += r->end;
+        return;
+    }
+    read_integers_anew(p, out, count);
 }
 
 // Sends VDU 25, [k], [x]; [y];.
-void send_plot(int32_t k, int32_t x, int32_t y)
+[[gnu::always_inline]] inline void send_plot(int32_t k, int32_t x, int32_t y)
 {
     send_vdu_plot(k, x, y);
 }
 
-// Reads x,y and sends PLOT [k] with them.
-void plot_statement(uint8_t const*& p, int32_t k)
+// Reads x,y and sends PLOT [k] with them, the list not plain or not
+// recorded.
+[[gnu::noinline]] void plot_statement_anew(uint8_t const*& p, int32_t k)
 {
-    int32_t a[2];
-    read_integers(p, a, 2);
+    int32_t a[MAX_ARGUMENTS];
+    read_integers_anew(p, a, 2);
     send_plot(k, a[0], a[1]);
+}
+
+// Reads x,y and sends PLOT [k] with them.
+[[gnu::always_inline]] inline void plot_statement(uint8_t const*& p, int32_t k)
+{
+    if (ArgumentRecord const* r = plain_arguments(p)) [[likely]] {
+        p += r->end;
+        send_plot(k, r->integer(0), r->integer(1));
+        return;
+    }
+    plot_statement_anew(p, k);
+}
+
+// PLOT k,x,y or PLOT x,y through the list's record with operators, else
+// read one argument at a time, the list recorded.
+[[gnu::noinline]] void plot_anew(uint8_t const*& p)
+{
+    int32_t a[MAX_ARGUMENTS];
+    uint32_t count = read_recorded_integers(p, a);
+    if (count == 3) {
+        send_plot(a[0], a[1], a[2]);
+        return;
+    }
+    if (count == 2) {
+        send_plot(69, a[0], a[1]);
+        return;
+    }
+    uint8_t const* start = p;
+    int32_t first = read_integer(p);
+    expect_comma(p);
+    int32_t second = read_integer(p);
+    skip_spaces(p);
+    if (*p != ',') {
+        record_integers(start, p, 2);
+        send_plot(69, first, second);
+        return;
+    }
+    ++p;
+    int32_t third = read_integer(p);
+    skip_spaces(p);
+    record_integers(start, p, 3);
+    send_plot(first, second, third);
 }
 
 // True, and the keyword passed, when [p] is at FILL.
@@ -516,18 +581,15 @@ bool read_fill(uint8_t const*& p)
 
 void exec_plot(uint8_t const*& p)
 {
-    int32_t first = read_integer(p);
-    expect_comma(p);
-    int32_t second = read_integer(p);
-    skip_spaces(p);
-    if (*p != ',') {
-        send_plot(69, first, second);
+    if (ArgumentRecord const* r = plain_arguments(p)) [[likely]] {
+        p += r->end;
+        if (r->count == 3) [[likely]]
+            send_plot(r->integer(0), r->integer(1), r->integer(2));
+        else
+            send_plot(69, r->integer(0), r->integer(1));
         return;
     }
-    ++p;
-    int32_t third = read_integer(p);
-    skip_spaces(p);
-    send_plot(first, second, third);
+    plot_anew(p);
 }
 
 void exec_move(uint8_t const*& p)
@@ -547,7 +609,7 @@ void exec_fill(uint8_t const*& p)
 
 void exec_line_drawing(uint8_t const*& p)
 {
-    int32_t a[4];
+    int32_t a[MAX_ARGUMENTS];
     read_integers(p, a, 4);
     send_plot(4, a[0], a[1]);
     send_plot(5, a[2], a[3]);
@@ -556,7 +618,7 @@ void exec_line_drawing(uint8_t const*& p)
 void exec_circle(uint8_t const*& p)
 {
     bool fill = read_fill(p);
-    int32_t a[3];
+    int32_t a[MAX_ARGUMENTS];
     read_integers(p, a, 3);
     send_plot(4, a[0], a[1]);
     send_plot(fill ? 153 : 145, a[2], 0);
@@ -565,7 +627,7 @@ void exec_circle(uint8_t const*& p)
 void exec_ellipse(uint8_t const*& p)
 {
     bool fill = read_fill(p);
-    int32_t a[4];
+    int32_t a[MAX_ARGUMENTS];
     read_integers(p, a, 4);
     send_plot(4, a[0], a[1]);
     send_plot(0, a[2], 0);
@@ -575,7 +637,7 @@ void exec_ellipse(uint8_t const*& p)
 void exec_rectangle(uint8_t const*& p)
 {
     bool fill = read_fill(p);
-    int32_t a[4];
+    int32_t a[MAX_ARGUMENTS];
     read_integers(p, a, 3);
     a[3] = a[2];
     if (*p == ',') {
@@ -587,7 +649,7 @@ void exec_rectangle(uint8_t const*& p)
     send_plot(4, x, y);
     if (*p == token(Token::To)) {
         ++p;
-        int32_t to[2];
+        int32_t to[MAX_ARGUMENTS];
         read_integers(p, to, 2);
         send_plot(0, w, h);
         send_plot(fill ? 189 : 190, to[0], to[1]);
@@ -605,7 +667,7 @@ void exec_rectangle(uint8_t const*& p)
 
 void exec_origin(uint8_t const*& p)
 {
-    int32_t a[2];
+    int32_t a[MAX_ARGUMENTS];
     read_integers(p, a, 2);
     for (uint8_t byte : { uint8_t(29), uint8_t(a[0]), uint8_t(a[0] >> 8), uint8_t(a[1]), uint8_t(a[1] >> 8) })
         oswrch(byte);
