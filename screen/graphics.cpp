@@ -287,25 +287,12 @@ inline bool within_limit(Pixels a, int32_t x, int32_t y)
     s.reset_clip();
 }
 
-// The lines, PLOT 0 to 63 with [k] & 3 not 0, from [p1] to [p0].
-[[gnu::noinline]] void plot_line(uint8_t k, Point p1, Point p0)
-{
-    Brush brush = plot_brush(k);
-    Surface& s = g_shadow_screen;
-    s.set_clip(g_graphics_viewport);
-    Pen pen { brush.colour, brush.mix, LineStyle((k >> 4) & 3), 0 };
-    s.draw_line(p1, p0, pen);
-    if (!(k & 8))
-        s.draw_dot(p0, pen);
-    invalidate_drawn(spanned(p1, p0));
-    s.reset_clip();
-}
-
 // Where a dot fits inside the graphics viewport and the screen: its
 // top-left pixel (x, y) with x - left below columns and y - top below rows
-// (as unsigned values). Found for the viewport, screen size and dot size
-// it holds, and found again when one of them changes: programs may write
-// the viewport and the dot size in memory.
+// (as unsigned values); and the pixels inside both, where a line's points
+// lie when none of its pixels needs clipping. Found for the viewport,
+// screen size and dot size it holds, and found again when one of them
+// changes: programs may write the dot size in memory.
 struct DotArea {
     // What the area was found for: the viewport, the dot's width and
     // height, the screen's width and height, each pair as one word.
@@ -317,6 +304,7 @@ struct DotArea {
     int32_t top = 0;
     uint32_t columns = 0;
     uint32_t rows = 0;
+    Rect inside;
 
     bool holds(Surface const& s, VduVariables const& v) const
     {
@@ -326,6 +314,12 @@ struct DotArea {
         std::memcpy(&size, &v.dot_width, 8);
         return ((low ^ viewport[0]) | (high ^ viewport[1]) | (size ^ dot_size)) == 0
             && screen_width == s.width() && screen_height == s.height();
+    }
+
+    // Whether [p] lies inside the viewport and the screen.
+    bool holds_point(Point p) const
+    {
+        return uint32_t(p.x - inside.left) < uint32_t(inside.width()) && uint32_t(p.y - inside.top) < uint32_t(inside.height());
     }
 };
 DotArea s_dot_area;
@@ -349,6 +343,48 @@ void find_dot_area()
     };
     a.columns = fit(r.left, r.right, a.screen_width, v.dot_width, a.left);
     a.rows = fit(r.top, r.bottom, a.screen_height, v.dot_height, a.top);
+    a.inside = intersect(r, s.bounds());
+}
+
+// A line, PLOT 0 to 63 with [k] & 3 not 0, from [p1] to [p0], clipped to
+// the graphics viewport.
+[[gnu::noinline]] void plot_clipped_line(uint8_t k, Point p1, Point p0)
+{
+    Brush brush = plot_brush(k);
+    Surface& s = g_shadow_screen;
+    s.set_clip(g_graphics_viewport);
+    Pen pen { brush.colour, brush.mix, LineStyle((k >> 4) & 3), 0 };
+    s.draw_line(p1, p0, pen);
+    if (!(k & 8))
+        s.draw_dot(p0, pen);
+    invalidate_drawn(spanned(p1, p0));
+    s.reset_clip();
+}
+
+// The area found anew after the viewport, the screen or the dot size
+// changed.
+[[gnu::noinline]] void refresh_dot_area()
+{
+    find_dot_area();
+}
+
+// A line, PLOT 0 to 63 with [k] & 3 not 0, from [p1] to [p0]. A solid line
+// of the plain mix between points inside the graphics viewport and the
+// screen, which is most of them, is stored without clipping.
+[[gnu::noinline]] void plot_line(uint8_t k, Point p1, Point p0)
+{
+    VduVariables const& v = vdu_variables();
+    Surface& s = g_shadow_screen;
+    DotArea const& area = s_dot_area;
+    if (!area.holds(s, v)) [[unlikely]]
+        refresh_dot_area();
+    Brush brush = plot_brush(k);
+    if (!(brush.mix == rop::COPY_PEN && (k & 0x30) == 0 && area.holds_point(p1) && area.holds_point(p0))) [[unlikely]] {
+        plot_clipped_line(k, p1, p0);
+        return;
+    }
+    s.draw_line_inside(p1, p0, resolve_colour(brush.colour), !(k & 8));
+    invalidate_rect(spanned(p1, p0));
 }
 
 // A dot, PLOT 64 to 71, at [p0], clipped to the graphics viewport.
