@@ -302,6 +302,45 @@ void Surface::draw_line(Point from, Point to, Pen& pen)
         run([colour, mix](uint32_t* p) { *p = mix_pixel(colour, *p, mix); });
 }
 
+void Surface::draw_line_inside(Point from, Point to, uint32_t pixel, bool last)
+{
+    // The points lie on the surface, so every difference fits 32 bits.
+    int32_t dx = to.x - from.x, dy = to.y - from.y;
+    int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    bool x_major = adx >= ady;
+    int32_t steps = x_major ? adx : ady;
+    ptrdiff_t offset = ptrdiff_t(from.y) * m_width + from.x;
+    if (steps == 0) {
+        if (last)
+            m_pixels[offset] = pixel;
+        return;
+    }
+    // As draw_line's walk inside the clip from its first step: pixel i has
+    // the minor coordinate moved by round(delta i / steps), halves up,
+    // counted from the other end when it falls.
+    int32_t delta = x_major ? dy : dx;
+    ptrdiff_t major_stride = x_major ? (dx < 0 ? -1 : 1) : (dy < 0 ? -ptrdiff_t(m_width) : m_width);
+    ptrdiff_t minor_stride = x_major ? m_width : 1;
+    int32_t denominator = 2 * steps, add = 2 * delta, part = steps;
+    if (add < 0) {
+        add = -add;
+        part = denominator - 1 - steps;
+        minor_stride = -minor_stride;
+    }
+    int32_t count = steps + (last ? 1 : 0);
+    for (int32_t i = 0;;) {
+        m_pixels[offset] = pixel;
+        if (++i == count)
+            return;
+        offset += major_stride;
+        part += add;
+        if (part >= denominator) {
+            part -= denominator;
+            offset += minor_stride;
+        }
+    }
+}
+
 void Surface::draw_dot(Point at, Pen& pen)
 {
     // A line of one step: its one pixel is [at], drawn where the pattern

@@ -230,6 +230,12 @@ public:
     // line of no length draws nothing.
     void draw_line(Point from, Point to, Pen& pen);
 
+    // Stores [pixel] (0x00RRGGBB) at the pixels of the solid line from
+    // [from] to [to], [to] itself included when [last] is set, both points
+    // inside the clip rectangle, so that every pixel between them is: the
+    // pixels draw_line and then draw_dot would store in the copying mix.
+    void draw_line_inside(Point from, Point to, uint32_t pixel, bool last);
+
     // Draws the pixel at [at] with [pen] as the line from [at] to the
     // point one pixel right of and below it does, for [at] with both
     // coordinates under COORDINATE_LIMIT: the last point of a line that

@@ -5,6 +5,7 @@
 #include "core/surface.h"
 #include "program/tokens.h"
 #include "screen/vdu.h"
+#include "values/arguments.h"
 #include "values/chains.h"
 #include "values/functions.h"
 
@@ -286,25 +287,12 @@ inline bool within_limit(Pixels a, int32_t x, int32_t y)
     s.reset_clip();
 }
 
-// The lines, PLOT 0 to 63 with [k] & 3 not 0, from [p1] to [p0].
-[[gnu::noinline]] void plot_line(uint8_t k, Point p1, Point p0)
-{
-    Brush brush = plot_brush(k);
-    Surface& s = g_shadow_screen;
-    s.set_clip(g_graphics_viewport);
-    Pen pen { brush.colour, brush.mix, LineStyle((k >> 4) & 3), 0 };
-    s.draw_line(p1, p0, pen);
-    if (!(k & 8))
-        s.draw_dot(p0, pen);
-    invalidate_drawn(spanned(p1, p0));
-    s.reset_clip();
-}
-
 // Where a dot fits inside the graphics viewport and the screen: its
 // top-left pixel (x, y) with x - left below columns and y - top below rows
-// (as unsigned values). Found for the viewport, screen size and dot size
-// it holds, and found again when one of them changes: programs may write
-// the viewport and the dot size in memory.
+// (as unsigned values); and the pixels inside both, where a line's points
+// lie when none of its pixels needs clipping. Found for the viewport,
+// screen size and dot size it holds, and found again when one of them
+// changes: programs may write the dot size in memory.
 struct DotArea {
     // What the area was found for: the viewport, the dot's width and
     // height, the screen's width and height, each pair as one word.
@@ -316,6 +304,7 @@ struct DotArea {
     int32_t top = 0;
     uint32_t columns = 0;
     uint32_t rows = 0;
+    Rect inside;
 
     bool holds(Surface const& s, VduVariables const& v) const
     {
@@ -325,6 +314,12 @@ struct DotArea {
         std::memcpy(&size, &v.dot_width, 8);
         return ((low ^ viewport[0]) | (high ^ viewport[1]) | (size ^ dot_size)) == 0
             && screen_width == s.width() && screen_height == s.height();
+    }
+
+    // Whether [p] lies inside the viewport and the screen.
+    bool holds_point(Point p) const
+    {
+        return uint32_t(p.x - inside.left) < uint32_t(inside.width()) && uint32_t(p.y - inside.top) < uint32_t(inside.height());
     }
 };
 DotArea s_dot_area;
@@ -348,6 +343,48 @@ void find_dot_area()
     };
     a.columns = fit(r.left, r.right, a.screen_width, v.dot_width, a.left);
     a.rows = fit(r.top, r.bottom, a.screen_height, v.dot_height, a.top);
+    a.inside = intersect(r, s.bounds());
+}
+
+// A line, PLOT 0 to 63 with [k] & 3 not 0, from [p1] to [p0], clipped to
+// the graphics viewport.
+[[gnu::noinline]] void plot_clipped_line(uint8_t k, Point p1, Point p0)
+{
+    Brush brush = plot_brush(k);
+    Surface& s = g_shadow_screen;
+    s.set_clip(g_graphics_viewport);
+    Pen pen { brush.colour, brush.mix, LineStyle((k >> 4) & 3), 0 };
+    s.draw_line(p1, p0, pen);
+    if (!(k & 8))
+        s.draw_dot(p0, pen);
+    invalidate_drawn(spanned(p1, p0));
+    s.reset_clip();
+}
+
+// The area found anew after the viewport, the screen or the dot size
+// changed.
+[[gnu::noinline]] void refresh_dot_area()
+{
+    find_dot_area();
+}
+
+// A line, PLOT 0 to 63 with [k] & 3 not 0, from [p1] to [p0]. A solid line
+// of the plain mix between points inside the graphics viewport and the
+// screen, which is most of them, is stored without clipping.
+[[gnu::noinline]] void plot_line(uint8_t k, Point p1, Point p0)
+{
+    VduVariables const& v = vdu_variables();
+    Surface& s = g_shadow_screen;
+    DotArea const& area = s_dot_area;
+    if (!area.holds(s, v)) [[unlikely]]
+        refresh_dot_area();
+    Brush brush = plot_brush(k);
+    if (!(brush.mix == rop::COPY_PEN && (k & 0x30) == 0 && area.holds_point(p1) && area.holds_point(p0))) [[unlikely]] {
+        plot_clipped_line(k, p1, p0);
+        return;
+    }
+    s.draw_line_inside(p1, p0, resolve_colour(brush.colour), !(k & 8));
+    invalidate_rect(spanned(p1, p0));
 }
 
 // A dot, PLOT 64 to 71, at [p0], clipped to the graphics viewport.
@@ -471,35 +508,99 @@ namespace {
 }
 
 // Reads an integer expression, through its record with the common case
-// in line: the coordinates of every graphics statement.
+// in line.
 [[gnu::always_inline]] inline int32_t read_integer(uint8_t const*& p)
 {
     return integer_of(eval_recorded_packed(p));
 }
 
-// Reads [count] comma-separated integer expressions into [out].
-void read_integers(uint8_t const*& p, int32_t* out, int count)
+// Reads [count] comma-separated integer expressions into [out] through
+// the list's record with operators, else one by one, and records the list.
+// A record of the list at [p] is always of [count] arguments: only the
+// statement that reads the list makes it.
+[[gnu::noinline]] void read_integers_anew(uint8_t const*& p, int32_t* out, uint32_t count)
 {
-    for (int i = 0; i < count; ++i) {
+    if (read_recorded_integers(p, out) != 0)
+        return;
+    uint8_t const* start = p;
+    for (uint32_t i = 0; i < count; ++i) {
         if (i)
             expect_comma(p);
         out[i] = read_integer(p);
     }
     skip_spaces(p);
+    record_integers(start, p, count);
+}
+
+// Reads [count] comma-separated integer expressions into [out]: the
+// coordinates of the graphics statements, through the list's record with
+// the plain case in line.
+[[gnu::always_inline]] inline void read_integers(uint8_t const*& p, int32_t (&out)[MAX_ARGUMENTS], uint32_t count)
+{
+    if (ArgumentRecord const* r = plain_arguments(p)) [[likely]] {
+        for (uint32_t i = 0; i < count; ++i)
+            out[i] = r->integer(i);
+        p += r->end;
+        return;
+    }
+    read_integers_anew(p, out, count);
 }
 
 // Sends VDU 25, [k], [x]; [y];.
-void send_plot(int32_t k, int32_t x, int32_t y)
+[[gnu::always_inline]] inline void send_plot(int32_t k, int32_t x, int32_t y)
 {
     send_vdu_plot(k, x, y);
 }
 
-// Reads x,y and sends PLOT [k] with them.
-void plot_statement(uint8_t const*& p, int32_t k)
+// Reads x,y and sends PLOT [k] with them, the list not plain or not
+// recorded.
+[[gnu::noinline]] void plot_statement_anew(uint8_t const*& p, int32_t k)
 {
-    int32_t a[2];
-    read_integers(p, a, 2);
+    int32_t a[MAX_ARGUMENTS];
+    read_integers_anew(p, a, 2);
     send_plot(k, a[0], a[1]);
+}
+
+// Reads x,y and sends PLOT [k] with them.
+[[gnu::always_inline]] inline void plot_statement(uint8_t const*& p, int32_t k)
+{
+    if (ArgumentRecord const* r = plain_arguments(p)) [[likely]] {
+        p += r->end;
+        send_plot(k, r->integer(0), r->integer(1));
+        return;
+    }
+    plot_statement_anew(p, k);
+}
+
+// PLOT k,x,y or PLOT x,y through the list's record with operators, else
+// read one argument at a time, the list recorded.
+[[gnu::noinline]] void plot_anew(uint8_t const*& p)
+{
+    int32_t a[MAX_ARGUMENTS];
+    uint32_t count = read_recorded_integers(p, a);
+    if (count == 3) {
+        send_plot(a[0], a[1], a[2]);
+        return;
+    }
+    if (count == 2) {
+        send_plot(69, a[0], a[1]);
+        return;
+    }
+    uint8_t const* start = p;
+    int32_t first = read_integer(p);
+    expect_comma(p);
+    int32_t second = read_integer(p);
+    skip_spaces(p);
+    if (*p != ',') {
+        record_integers(start, p, 2);
+        send_plot(69, first, second);
+        return;
+    }
+    ++p;
+    int32_t third = read_integer(p);
+    skip_spaces(p);
+    record_integers(start, p, 3);
+    send_plot(first, second, third);
 }
 
 // True, and the keyword passed, when [p] is at FILL.
@@ -516,18 +617,15 @@ bool read_fill(uint8_t const*& p)
 
 void exec_plot(uint8_t const*& p)
 {
-    int32_t first = read_integer(p);
-    expect_comma(p);
-    int32_t second = read_integer(p);
-    skip_spaces(p);
-    if (*p != ',') {
-        send_plot(69, first, second);
+    if (ArgumentRecord const* r = plain_arguments(p)) [[likely]] {
+        p += r->end;
+        if (r->count == 3) [[likely]]
+            send_plot(r->integer(0), r->integer(1), r->integer(2));
+        else
+            send_plot(69, r->integer(0), r->integer(1));
         return;
     }
-    ++p;
-    int32_t third = read_integer(p);
-    skip_spaces(p);
-    send_plot(first, second, third);
+    plot_anew(p);
 }
 
 void exec_move(uint8_t const*& p)
@@ -547,7 +645,7 @@ void exec_fill(uint8_t const*& p)
 
 void exec_line_drawing(uint8_t const*& p)
 {
-    int32_t a[4];
+    int32_t a[MAX_ARGUMENTS];
     read_integers(p, a, 4);
     send_plot(4, a[0], a[1]);
     send_plot(5, a[2], a[3]);
@@ -556,7 +654,7 @@ void exec_line_drawing(uint8_t const*& p)
 void exec_circle(uint8_t const*& p)
 {
     bool fill = read_fill(p);
-    int32_t a[3];
+    int32_t a[MAX_ARGUMENTS];
     read_integers(p, a, 3);
     send_plot(4, a[0], a[1]);
     send_plot(fill ? 153 : 145, a[2], 0);
@@ -565,7 +663,7 @@ void exec_circle(uint8_t const*& p)
 void exec_ellipse(uint8_t const*& p)
 {
     bool fill = read_fill(p);
-    int32_t a[4];
+    int32_t a[MAX_ARGUMENTS];
     read_integers(p, a, 4);
     send_plot(4, a[0], a[1]);
     send_plot(0, a[2], 0);
@@ -575,7 +673,7 @@ void exec_ellipse(uint8_t const*& p)
 void exec_rectangle(uint8_t const*& p)
 {
     bool fill = read_fill(p);
-    int32_t a[4];
+    int32_t a[MAX_ARGUMENTS];
     read_integers(p, a, 3);
     a[3] = a[2];
     if (*p == ',') {
@@ -587,7 +685,7 @@ void exec_rectangle(uint8_t const*& p)
     send_plot(4, x, y);
     if (*p == token(Token::To)) {
         ++p;
-        int32_t to[2];
+        int32_t to[MAX_ARGUMENTS];
         read_integers(p, to, 2);
         send_plot(0, w, h);
         send_plot(fill ? 189 : 190, to[0], to[1]);
@@ -605,7 +703,7 @@ void exec_rectangle(uint8_t const*& p)
 
 void exec_origin(uint8_t const*& p)
 {
-    int32_t a[2];
+    int32_t a[MAX_ARGUMENTS];
     read_integers(p, a, 2);
     for (uint8_t byte : { uint8_t(29), uint8_t(a[0]), uint8_t(a[0] >> 8), uint8_t(a[1]), uint8_t(a[1] >> 8) })
         oswrch(byte);

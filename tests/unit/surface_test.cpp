@@ -349,6 +349,29 @@ TEST(solid_lines_inside_and_across_the_clip_match)
             }
 }
 
+TEST(a_line_inside_stores_the_pixels_of_the_line_and_its_dot)
+{
+    // draw_line_inside stores the pixels draw_line stores in the copying
+    // mix, and with its last point those of draw_dot too: every pair of
+    // points of a grid, in every direction and length, none included.
+    for (int32_t from = 0; from < 7 * 6; ++from)
+        for (int32_t to = 0; to < 7 * 6; ++to)
+            for (bool last : { false, true }) {
+                Point a { 1 + from % 7 * 2, 1 + from / 7 * 2 }, b { 1 + to % 7, 1 + to / 7 * 3 };
+                Surface drawn, stored;
+                CHECK(drawn.create(16, 18));
+                CHECK(stored.create(16, 18));
+                Pen pen { rgb(0, 0, 0), rop::COPY_PEN, LineStyle::Solid, 0 };
+                drawn.draw_line(a, b, pen);
+                if (last)
+                    drawn.draw_dot(b, pen);
+                stored.draw_line_inside(a, b, 0, last);
+                for (int32_t y = 0; y < 18; ++y)
+                    for (int32_t x = 0; x < 16; ++x)
+                        CHECK_EQ(stored.pixel(x, y), drawn.pixel(x, y));
+            }
+}
+
 TEST(a_dot_is_the_line_of_one_step)
 {
     // draw_dot draws and advances the pattern as the line to the point one
