@@ -453,8 +453,7 @@ constexpr auto s_relation_outcomes = [] {
 }();
 
 // The relation [op] between the Numbers [a] and [b], not both integers,
-// exactly: the integer is made real, which it is without rounding, and the
-// two are compared by their ordered keys.
+// exactly: the integer is made real, which it is without rounding.
 [[gnu::always_inline]] inline Packed relate(Operator op, Packed a, Packed b)
 {
     // form(), with its usual case inline: the relation of two reals.
@@ -462,8 +461,7 @@ constexpr auto s_relation_outcomes = [] {
         a = real::from_integer(a);
     if (real::exponent_of(b) == 0) [[unlikely]]
         b = real::from_integer(b);
-    int64_t x = real::order_key(a), y = real::order_key(b);
-    uint32_t outcome = uint32_t((x > y) - (x < y) + 1);
+    uint32_t outcome = uint32_t(real::compare(a, b) + 1);
     return truth((s_relation_outcomes[uint8_t(op)] >> outcome) & 1);
 }
 
