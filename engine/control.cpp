@@ -675,10 +675,17 @@ void exec_for(uint8_t const*& p)
             raise(Error::StepZero);
     }
 
+    // A body after a colon starts at the statement after it, where each
+    // pass goes straight on; the first pass reaches it from [p] as usual.
+    uint8_t const* body = p;
+    skip_spaces(body);
+    if (*body == ':')
+        ++body;
+
     push_frame(Frame::For, FOR_FRAME);
     uint32_t kind = uint32_t(lv.kind) << 8;
     set_frame_word(for_frame::VARIABLE, text_address(lv.address));
-    set_frame_word(for_frame::BODY, text_address(p));
+    set_frame_word(for_frame::BODY, text_address(body));
     set_frame_word(for_frame::STEP, step.mantissa);
     set_frame_word(for_frame::STEP + 1, step.exponent | kind);
     set_frame_word(for_frame::LIMIT, limit.mantissa);
