@@ -65,6 +65,19 @@ Table const* open_library(char const* soname, Fill fill)
         return true list(ZUB_FIND_ENTRY_POINT);                                   \
     })
 
+// A library's table [Table] of the entry points of [list] and its accessor
+// [accessor](), which opens the library [soname] on the first call and
+// answers null when it is not installed.
+#define ZUB_LIBRARY_TABLE(Table, accessor, soname, list)                     \
+    struct Table {                                                         \
+        ZUB_ENTRY_POINTS(list)                                             \
+    };                                                                     \
+    inline Table const* accessor()                                         \
+    {                                                                      \
+        static Table const* s_library = ZUB_OPEN_LIBRARY(Table, soname, list); \
+        return s_library;                                                  \
+    }
+
 // The call [name] through the table that [accessor]() returns; made only
 // once that has answered with the table, the library being open.
 #define ZUB_LIBRARY_CALL(accessor, name) \

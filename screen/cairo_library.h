@@ -23,16 +23,7 @@
 
 namespace zub {
 
-struct CairoLibrary {
-    ZUB_ENTRY_POINTS(ZUB_CAIRO_FUNCTIONS)
-};
-
-// Opens the library on the first call; null when it is not installed.
-inline CairoLibrary const* cairo_library()
-{
-    static CairoLibrary const* s_library = ZUB_OPEN_LIBRARY(CairoLibrary, "libcairo.so.2", ZUB_CAIRO_FUNCTIONS);
-    return s_library;
-}
+ZUB_LIBRARY_TABLE(CairoLibrary, cairo_library, "libcairo.so.2", ZUB_CAIRO_FUNCTIONS)
 
 #define ZUB_CAIRO_CALL(name) ZUB_LIBRARY_CALL(cairo_library, name)
 ZUB_CAIRO_FUNCTIONS(ZUB_CAIRO_CALL)

@@ -13,16 +13,7 @@
 
 namespace zub {
 
-struct CupsLibrary {
-    ZUB_ENTRY_POINTS(ZUB_CUPS_FUNCTIONS)
-};
-
-// Opens the library on the first call; null when it is not installed.
-inline CupsLibrary const* cups_library()
-{
-    static CupsLibrary const* s_library = ZUB_OPEN_LIBRARY(CupsLibrary, "libcups.so.2", ZUB_CUPS_FUNCTIONS);
-    return s_library;
-}
+ZUB_LIBRARY_TABLE(CupsLibrary, cups_library, "libcups.so.2", ZUB_CUPS_FUNCTIONS)
 
 #define ZUB_CUPS_CALL(name) ZUB_LIBRARY_CALL(cups_library, name)
 ZUB_CUPS_FUNCTIONS(ZUB_CUPS_CALL)

@@ -20,17 +20,7 @@
 
 namespace zub {
 
-struct FluidsynthLibrary {
-    ZUB_ENTRY_POINTS(ZUB_FLUIDSYNTH_FUNCTIONS)
-};
-
-// Opens the library on the first call; null when it is not installed.
-inline FluidsynthLibrary const* fluidsynth_library()
-{
-    static FluidsynthLibrary const* s_library
-        = ZUB_OPEN_LIBRARY(FluidsynthLibrary, "libfluidsynth.so.3", ZUB_FLUIDSYNTH_FUNCTIONS);
-    return s_library;
-}
+ZUB_LIBRARY_TABLE(FluidsynthLibrary, fluidsynth_library, "libfluidsynth.so.3", ZUB_FLUIDSYNTH_FUNCTIONS)
 
 #define ZUB_FLUIDSYNTH_CALL(name) ZUB_LIBRARY_CALL(fluidsynth_library, name)
 ZUB_FLUIDSYNTH_FUNCTIONS(ZUB_FLUIDSYNTH_CALL)
