@@ -5,7 +5,7 @@
 // The library uses GLib. The processor emulator's library carries its own
 // copy of some GLib functions under GLib's names; both libraries are opened
 // local, so, whichever comes first, neither takes the other's functions
-// (system/unicorn_library.cpp).
+// (system/unicorn_library.h).
 
 #include "core/shared_library.h"
 
