@@ -76,7 +76,10 @@ struct RequestSlot {
     uint32_t result = 0;
     bool done = false;
 };
-RequestSlot s_slot;
+// Never destroyed: when the display goes away, the X library ends the
+// process from the main thread while the interpreter thread may still wait
+// here, and destroying a condition variable with a waiter never returns.
+RequestSlot& s_slot = *new RequestSlot;
 
 std::atomic<bool> s_close_requested { false };
 std::atomic<bool> s_thread_running { false };

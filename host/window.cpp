@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace zub {
@@ -405,6 +406,11 @@ SDL_WindowFlags window_flags(int32_t show)
 int run_sdl_window(WindowStart const& start)
 {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The shadow screen is drawn in software, so the window's own surface is
+    // the X server's shared image. A surface backed by a GL texture would
+    // make the window a second time and, with no graphics card, render
+    // through a software GL whose threads start with every window.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The trailer gives the outer size; it is taken as the client size and
     // corrected by the frame once the window manager reports it.
     bool sized = start.width > 0 && start.height > 0;
@@ -505,7 +511,19 @@ bool display_available()
         std::fprintf(stderr, "zubrun: libSDL2-2.0.so.0 is not installed, running without a window\n");
         return false;
     }
-    return SDL_WasInit(SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return true;
+    // When the display server cannot be reached, the library would go on to
+    // drivers that show nothing on this desktop (off-screen, the console's
+    // frame buffer), and the run would go on in a window nobody can see.
+    // Those are used only when SDL_VIDEODRIVER asks for them.
+    char const* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (!chosen || !*chosen)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        return true;
+    std::fprintf(stderr, "zubrun: cannot open the display (%s), running without a window\n", SDL_GetError());
+    return false;
 }
 
 HostKind host_kind()

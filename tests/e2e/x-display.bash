@@ -1,28 +1,48 @@
 # Shared set-up of the tests that drive the real window: sourced by them
 # after they set `engine` and `tools` (the commands they need). It skips the
 # test when a tool is missing, starts Xvfb on a free display, and offers
-# `fail`, `find_window` and `wait_for_exit`. The test sets `app_pid` when it
+# `fail`, `find_window`, `wait_for_exit` and `start_xvfb`/`stop_xvfb`. The test sets `app_pid` when it
 # starts the engine; `work` is a folder removed at the end.
 
-for tool in "${tools[@]}"; do
+# The set-up itself asks the display with xdotool.
+for tool in "${tools[@]}" xdotool; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "skipped: $tool is not installed"
         exit 0
     fi
 done
 
-# The X tools can block for good on a window that goes away under them
-# (the host makes its window again once while it sets up): each call is
-# given ten seconds.
+# The X tools can block for good on a window that goes away under them:
+# each call is given ten seconds.
 xdotool() { timeout 10 /usr/bin/env xdotool "$@"; }
 xwininfo() { timeout 10 /usr/bin/env xwininfo "$@"; }
 
 work="$(mktemp -d)"
 xvfb_pid=""
 app_pid=""
+
+stop_xvfb() {
+    [ -n "$xvfb_pid" ] || return 0
+    kill "$xvfb_pid" 2>/dev/null
+    for _ in $(seq 50); do
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -9 "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
+}
+
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    if [ -n "$app_pid" ]; then
+        kill "$app_pid" 2>/dev/null
+        for _ in $(seq 30); do
+            kill -0 "$app_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$app_pid" 2>/dev/null
+    fi
+    stop_xvfb
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -33,15 +53,29 @@ fail() {
     exit 1
 }
 
-# Let the server pick a free display and tell us its number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
+# Let the server pick a free display and tell us its number, then wait
+# until a client can talk to it. Without -noreset the server starts over
+# whenever its last client leaves, and a client that connects meanwhile
+# (the engine opens the display twice as it starts, the test's X tools
+# come and go) is refused.
+start_xvfb() {
+    : >"$work/display"
+    Xvfb -noreset -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$(head -1 "$work/display")"
+    for _ in $(seq 50); do
+        xdotool getdisplaygeometry >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    xdotool getdisplaygeometry >/dev/null 2>&1 || fail "display $DISPLAY does not answer: $(cat "$work/xvfb.log")"
+}
+start_xvfb
 unset ZUBRUN_HEADLESS
 
 # Waits up to five seconds for a window whose title matches the regular
