@@ -406,11 +406,14 @@ SDL_WindowFlags window_flags(int32_t show)
 int run_sdl_window(WindowStart const& start)
 {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    // The shadow screen is drawn in software, so the window's own surface is
-    // the X server's shared image. A surface backed by a GL texture would
-    // make the window a second time and, with no graphics card, render
-    // through a software GL whose threads start with every window.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The shadow screen is drawn in software, so under X the window's own
+    // surface is the server's shared image. A surface backed by a GL texture
+    // would make the window a second time and, with no graphics card,
+    // render through a software GL whose threads start with every window.
+    // Wayland has no surface of its own and keeps the texture.
+    char const* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The trailer gives the outer size; it is taken as the client size and
     // corrected by the frame once the window manager reports it.
     bool sized = start.width > 0 && start.height > 0;
