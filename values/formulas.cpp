@@ -48,17 +48,28 @@ enum StepKind : uint8_t {
     MINUS,
     MINUS_VARIABLE,
     MINUS_CONSTANT,
+    // The relations, and AND, OR and EOR, in the same three forms: each
+    // class has its code for two integers and, for the relations, for two
+    // reals, without going through the switch of apply().
+    RELATE,
+    RELATE_VARIABLE,
+    RELATE_CONSTANT,
+    LOGIC,
+    LOGIC_VARIABLE,
+    LOGIC_CONSTANT,
     // A variable or constant held and at once taken by the variable step
     // after it, as in X*X or 2*Y: one step of two, the second holding the
     // operator and its variable.
     HOLD_TIMES,
     HOLD_PLUS,
     HOLD_MINUS,
+    HOLD_RELATE,
     HOLD_OPERATE,
     HOLD_CONSTANT_TIMES,
     HOLD_CONSTANT_PLUS,
     HOLD_CONSTANT_MINUS,
     HOLD_CONSTANT_OPERATE,
+    STEP_KINDS
 };
 
 // In a constant's step, [mask] is 0, or FORMED for an integer constant
@@ -79,8 +90,12 @@ uint8_t operation_kind(Operator op, uint8_t form)
         return uint8_t(PLUS + offset);
     case Operator::Minus:
         return uint8_t(MINUS + offset);
+    case Operator::And:
+    case Operator::Or:
+    case Operator::Eor:
+        return uint8_t(LOGIC + offset);
     default:
-        return form;
+        return is_relation(op) ? uint8_t(RELATE + offset) : form;
     }
 }
 
@@ -261,6 +276,7 @@ private:
                 first.kind = second == TIMES_VARIABLE ? HOLD_TIMES
                     : second == PLUS_VARIABLE         ? HOLD_PLUS
                     : second == MINUS_VARIABLE        ? HOLD_MINUS
+                    : second == RELATE_VARIABLE       ? HOLD_RELATE
                     : second == OPERATE_VARIABLE      ? HOLD_OPERATE
                                                       : LOAD;
             } else if (first.kind == LOAD_CONSTANT) {
@@ -283,7 +299,7 @@ private:
     static bool holds_constant(uint8_t kind)
     {
         return kind == LOAD_CONSTANT || kind == OPERATE_CONSTANT || kind == TIMES_CONSTANT || kind == PLUS_CONSTANT
-            || kind == MINUS_CONSTANT;
+            || kind == MINUS_CONSTANT || kind == RELATE_CONSTANT || kind == LOGIC_CONSTANT;
     }
 
     // Marks FORMED the integer constants that meet an operand most likely
@@ -465,6 +481,30 @@ constexpr auto s_relation_outcomes = [] {
     return truth((s_relation_outcomes[uint8_t(op)] >> outcome) & 1);
 }
 
+// The relation [op] between [a] and [b], as apply() gives it: two integers
+// compare as integers, any others as Numbers (relate()).
+[[gnu::always_inline]] inline Packed relation(uint8_t code, Packed a, Packed b)
+{
+    if (((a | b) >> 32) == 0) [[likely]] {
+        int32_t x = int32_t(a), y = int32_t(b);
+        uint32_t outcome = uint32_t((x > y) - (x < y) + 1);
+        return truth((s_relation_outcomes[code] >> outcome) & 1);
+    }
+    return relate(Operator(code), a, b);
+}
+
+// AND, OR or EOR, [code], on [a] and [b], as apply() gives it: on two
+// integers here, on any others by the evaluator's rule.
+[[gnu::always_inline]] inline Packed logic(uint8_t code, Packed a, Packed b)
+{
+    if (((a | b) >> 32) == 0) [[likely]] {
+        Operator op = Operator(code);
+        Packed r = op == Operator::And ? a & b : op == Operator::Or ? a | b : a ^ b;
+        return r;
+    }
+    return operate_packed(Operator(code), a, b);
+}
+
 // [op] on [a] and [b], as the evaluator applies it: the operations on two
 // integers, and the arithmetic and relations of all others, are done here
 // by the same code the evaluator's operator functions run for them.
@@ -595,9 +635,12 @@ Packed run_formula(FormulaRecord* f, uint8_t const*& p)
         &&times, &&times_variable, &&times_constant,
         &&plus, &&plus_variable, &&plus_constant,
         &&minus, &&minus_variable, &&minus_constant,
-        &&hold_times, &&hold_plus, &&hold_minus, &&hold_operate,
+        &&relate, &&relate_variable, &&relate_constant,
+        &&logic, &&logic_variable, &&logic_constant,
+        &&hold_times, &&hold_plus, &&hold_minus, &&hold_relate, &&hold_operate,
         &&hold_constant_times, &&hold_constant_plus, &&hold_constant_minus, &&hold_constant_operate,
     };
+    static_assert(std::size(s_kinds) == STEP_KINDS);
     // The room check the first operand would make covers the others.
     check_room();
     // The values held before the last, and the last.
@@ -659,6 +702,29 @@ element_2:
     ZUB_ARITHMETIC(minus_variable, top, variable(s), b, real::add_reals(a, b, MANTISSA_TOP))
     ZUB_ARITHMETIC(minus_constant, top, constant(s), constant_with(s, a), real::add_reals(a, b, MANTISSA_TOP))
 #undef ZUB_ARITHMETIC
+relate:
+    top = relation(s->op, *--below, top);
+    ZUB_NEXT;
+relate_variable:
+    top = relation(s->op, top, variable(s));
+    ZUB_NEXT;
+relate_constant:
+    top = relation(s->op, top, constant_with(s, top));
+    ZUB_NEXT;
+logic:
+    top = logic(s->op, *--below, top);
+    ZUB_NEXT;
+logic_variable:
+    top = logic(s->op, top, variable(s));
+    ZUB_NEXT;
+logic_constant:
+    top = logic(s->op, top, constant(s));
+    ZUB_NEXT;
+hold_relate:
+    *below++ = top;
+    top = relation(s[1].op, variable(s), variable(s + 1));
+    ++s;
+    ZUB_NEXT;
 // A held value taken by the variable of the step after it, which is
 // skipped; [other] is the held value as apply takes it.
 #define ZUB_HOLD(name, held, other, reals)                                \
