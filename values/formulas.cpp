@@ -658,15 +658,22 @@ load_constant:
     *below++ = top;
     top = constant(s);
     ZUB_NEXT;
-operate:
-    top = apply(s->op, *--below, top);
+// An operation in its three forms: on the two values held last, on the
+// value held last and the variable, and on it and the constant.
+#define ZUB_OPERATION(name, operation)                           \
+    name:                                                        \
+    top = operation(s->op, *--below, top);                       \
+    ZUB_NEXT;                                                    \
+    name##_variable:                                             \
+    top = operation(s->op, top, variable(s));                    \
+    ZUB_NEXT;                                                    \
+    name##_constant:                                             \
+    top = operation(s->op, top, constant_with(s, top));          \
     ZUB_NEXT;
-operate_variable:
-    top = apply(s->op, top, variable(s));
-    ZUB_NEXT;
-operate_constant:
-    top = apply(s->op, top, constant_with(s, top));
-    ZUB_NEXT;
+    ZUB_OPERATION(operate, apply)
+    ZUB_OPERATION(relate, relation)
+    ZUB_OPERATION(logic, logic)
+#undef ZUB_OPERATION
 negate:
     if (packed_is_integer(top) && uint32_t(top) != 0x80000000u) [[likely]]
         top = pack_integer(-int32_t(uint32_t(top)));
@@ -702,24 +709,6 @@ element_2:
     ZUB_ARITHMETIC(minus_variable, top, variable(s), b, real::add_reals(a, b, MANTISSA_TOP))
     ZUB_ARITHMETIC(minus_constant, top, constant(s), constant_with(s, a), real::add_reals(a, b, MANTISSA_TOP))
 #undef ZUB_ARITHMETIC
-relate:
-    top = relation(s->op, *--below, top);
-    ZUB_NEXT;
-relate_variable:
-    top = relation(s->op, top, variable(s));
-    ZUB_NEXT;
-relate_constant:
-    top = relation(s->op, top, constant_with(s, top));
-    ZUB_NEXT;
-logic:
-    top = logic(s->op, *--below, top);
-    ZUB_NEXT;
-logic_variable:
-    top = logic(s->op, top, variable(s));
-    ZUB_NEXT;
-logic_constant:
-    top = logic(s->op, top, constant(s));
-    ZUB_NEXT;
 hold_relate:
     *below++ = top;
     top = relation(s[1].op, variable(s), variable(s + 1));

@@ -21,27 +21,25 @@ work="$(mktemp -d)"
 xvfb_pid=""
 app_pid=""
 
-stop_xvfb() {
-    [ -n "$xvfb_pid" ] || return 0
-    kill "$xvfb_pid" 2>/dev/null
-    for _ in $(seq 50); do
-        kill -0 "$xvfb_pid" 2>/dev/null || break
+# Asks the process $1 to end, waits up to $2 tenths of a second, then
+# kills it.
+end_process() {
+    kill "$1" 2>/dev/null
+    for _ in $(seq "$2"); do
+        kill -0 "$1" 2>/dev/null || break
         sleep 0.1
     done
-    kill -9 "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
+    kill -9 "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+}
+
+stop_xvfb() {
+    [ -n "$xvfb_pid" ] && end_process "$xvfb_pid" 50
     xvfb_pid=""
 }
 
 cleanup() {
-    if [ -n "$app_pid" ]; then
-        kill "$app_pid" 2>/dev/null
-        for _ in $(seq 30); do
-            kill -0 "$app_pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -9 "$app_pid" 2>/dev/null
-    fi
+    [ -n "$app_pid" ] && end_process "$app_pid" 30
     stop_xvfb
     rm -rf "$work"
 }
