@@ -15,7 +15,8 @@
 
 // SDL_BlitSurface is SDL_UpperBlit under another name.
 #define ZUB_SDL_FUNCTIONS(X)                                                                             \
-    X(SDL_QuitSubSystem) X(SDL_GetError) X(SDL_GetCurrentVideoDriver) X(SDL_SetHint) X(SDL_SetHintWithPriority) X(SDL_RegisterEvents) X(SDL_PollEvent) X(SDL_WaitEventTimeout)   \
+    X(SDL_QuitSubSystem) X(SDL_GetError) X(SDL_GetCurrentVideoDriver) X(SDL_SetHint)                    \
+    X(SDL_SetHintWithPriority) X(SDL_RegisterEvents) X(SDL_PollEvent) X(SDL_WaitEventTimeout)            \
     X(SDL_PushEvent) X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_GetWindowSurface)                    \
     X(SDL_UpdateWindowSurfaceRects) X(SDL_GetWindowFlags) X(SDL_GetWindowTitle) X(SDL_SetWindowTitle)    \
     X(SDL_GetWindowPosition) X(SDL_SetWindowPosition) X(SDL_GetWindowSize) X(SDL_SetWindowSize)          \

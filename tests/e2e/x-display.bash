@@ -1,8 +1,9 @@
 # Shared set-up of the tests that drive the real window: sourced by them
 # after they set `engine` and `tools` (the commands they need). It skips the
 # test when a tool is missing, starts Xvfb on a free display, and offers
-# `fail`, `find_window`, `wait_for_exit` and `start_xvfb`/`stop_xvfb`. The test sets `app_pid` when it
-# starts the engine; `work` is a folder removed at the end.
+# `fail`, `find_window`, `wait_for_exit`, `stop_xvfb` and `start_xvfb`. The
+# test sets `app_pid` when it starts the engine; `work` is a folder removed
+# at the end.
 
 # The set-up itself asks the display with xdotool.
 for tool in "${tools[@]}" xdotool; do
