@@ -499,8 +499,7 @@ constexpr auto s_relation_outcomes = [] {
 {
     if (((a | b) >> 32) == 0) [[likely]] {
         Operator op = Operator(code);
-        Packed r = op == Operator::And ? a & b : op == Operator::Or ? a | b : a ^ b;
-        return r;
+        return op == Operator::And ? a & b : op == Operator::Or ? a | b : a ^ b;
     }
     return operate_packed(Operator(code), a, b);
 }
